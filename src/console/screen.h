@@ -1,0 +1,59 @@
+// The model of a PC text screen: cells of character and attribute, a
+// cursor and the current attribute. It draws nothing itself; the terminal
+// backend mirrors it, tests read it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quiplet {
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  Screen(int columns, int rows, uint8_t normal_attr);
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  int cursor_column() const { return column_; }
+  int cursor_row() const { return row_; }
+  uint8_t attribute() const { return attr_; }
+  uint8_t normal_attribute() const { return normal_; }
+  /// The number of bells sounded so far.
+  int bells() const { return bells_; }
+
+  const Cell& at(int column, int row) const;
+  /// The characters of one row, `columns()` long.
+  std::string row_text(int row) const;
+
+  void clear();
+  void set_background(int color);
+  void set_color(int color);
+  void restore_normal() { attr_ = normal_; }
+  void move_cursor(int column, int row);
+  void put_text(std::string_view text);
+
+ private:
+  void put_char(uint8_t ch);
+  void line_feed();
+  void scroll_up();
+  Cell& cell(int column, int row);
+
+  int columns_;
+  int rows_;
+  uint8_t normal_;
+  uint8_t attr_;
+  int column_ = 1;
+  int row_ = 1;
+  int bells_ = 0;
+  std::vector<Cell> cells_;
+};
+
+}  // namespace quiplet

@@ -1,0 +1,28 @@
+// quiplet: shows a tagline drawn at random from a file, framed in a box.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/terminal.h"
+#include "driver/run.h"
+#include "platform/posix.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  quiplet::prepare_process();
+  std::unique_ptr<quiplet::Environment> environment = quiplet::make_process_environment();
+  std::unique_ptr<quiplet::FileSystem> files = quiplet::make_posix_file_system();
+  std::unique_ptr<quiplet::Clock> clock = quiplet::make_system_clock();
+  std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1);
+  std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2);
+  std::unique_ptr<quiplet::Console> console = quiplet::open_console(*environment);
+
+  quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
+  int status = quiplet::run_quiplet(std::vector<std::string>(argv, argv + argc), surroundings);
+
+  // Everything written reaches its stream before the terminal is given back.
+  out->flush();
+  err->flush();
+  console.reset();
+  return status;
+}

@@ -1,0 +1,28 @@
+// The option scan: the command-line words into RunSettings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/run_settings.h"
+#include "platform/file_system.h"
+
+namespace quiplet {
+
+enum class ScanOutcome {
+  go_on,          // every word taken
+  show_usage,     // /?, /help or --help: the usage screen, status 1
+  show_version,   // --version: the title line, status 0
+  output_failed,  // an output file could not be opened; out_path names it
+};
+
+/// The word lowered in case: only the letters A to Z change.
+std::string lower_word(const std::string& word);
+
+/// Takes the words after the program's own path from left to right; a later
+/// word overrides an earlier one. Output files are opened as their words are
+/// reached. Stops at the first word that ends the scan.
+ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
+                         FileSystem& files);
+
+}  // namespace quiplet

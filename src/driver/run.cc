@@ -1,0 +1,153 @@
+#include "driver/run.h"
+
+#include <optional>
+#include <string_view>
+
+#include "driver/options.h"
+#include "driver/run_settings.h"
+#include "driver/usage.h"
+#include "present/box.h"
+#include "present/colors.h"
+#include "present/display.h"
+#include "present/output_writer.h"
+#include "source/cache.h"
+#include "source/draw.h"
+#include "source/tagline_file.h"
+
+namespace quiplet {
+namespace {
+
+/// Console set-up and the settings' start values, before any word is read.
+void start_up(RunSettings& settings, Console& console) {
+  int video_mode = console.query_video_mode();
+  console.set_cursor_shape(CursorShape::hidden);
+  ColorSet colors = default_colors(video_mode);
+  settings.bg_name = colors.bg_name;
+  settings.fg_name = colors.fg_name;
+  settings.bg_code = colors.bg_code;
+  settings.fg_code = colors.fg_code;
+}
+
+/// A one-line message about a file, on standard error. Written at once so
+/// that it shows before the usage text when both go to one terminal.
+void report_file(Surroundings& s, std::string_view before, std::string_view name) {
+  s.err.write(before);
+  s.err.write(name);
+  s.err.write("\n");
+  s.err.flush();
+}
+
+/// The one way a failure ends the run: its message has been written; the
+/// usage screen follows, and status 1. Files still open are closed as the
+/// run's objects go.
+int error_exit(Surroundings& s) {
+  show_usage(s.out, s.console);
+  return 1;
+}
+
+std::optional<TaglineFile> open_tagline(const RunSettings& settings, Surroundings& s) {
+  if (settings.tag_path.size() > PATH_CAPACITY) {
+    return std::nullopt;
+  }
+  return open_tagline_file(s.files, settings.tag_path);
+}
+
+/// Where the box goes when there is no terminal to show it on and no output
+/// file: standard output, laid out as in a file. A terminal reading it gets
+/// glyphs, never raw bytes of the tagline.
+void write_box_to_standard_output(const RunSettings& settings, const TaglineBox& box,
+                                  Surroundings& s) {
+  class OwnTextSink : public TextSink {
+   public:
+    explicit OwnTextSink(StdStream& out) : out_(out) {}
+    void write(std::string_view text) override { put_own_text(out_, text); }
+
+   private:
+    StdStream& out_;
+  } sink(s.out);
+  write_box(sink, settings.ansi_mode, settings.bg_code, settings.fg_code, box);
+}
+
+enum class PassEnd { another, done };
+
+/// One pass of the draw loop after the draw: clear, colour, frame, and show
+/// or write the box.
+PassEnd present_tagline(RunSettings& settings, const DrawnTagline& drawn, uint16_t line_count,
+                        Surroundings& s) {
+  s.console.clear_screen();
+  AnsiCodes codes = apply_colors(s.console, settings.bg_name, settings.fg_name);
+  if (settings.ansi_mode) {
+    settings.bg_code = codes.bg_code;
+    settings.fg_code = codes.fg_code;
+  }
+  TaglineBox box = build_box(drawn.tagline, drawn.pick, line_count);
+  if (settings.out_enabled) {
+    write_box(*settings.out_file, settings.ansi_mode, settings.bg_code, settings.fg_code, box);
+    return PassEnd::done;
+  }
+  if (!s.console.attached()) {
+    write_box_to_standard_output(settings, box, s);
+    return PassEnd::done;
+  }
+  return show_box(s.console, box) ? PassEnd::another : PassEnd::done;
+}
+
+}  // namespace
+
+int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
+  RunSettings settings;
+  start_up(settings, s.console);
+
+  switch (scan_options(words, settings, s.files)) {
+    case ScanOutcome::go_on:
+      break;
+    case ScanOutcome::show_usage:
+      return error_exit(s);
+    case ScanOutcome::show_version:
+      s.out.write(TITLE_LINE);
+      s.out.write("\n");
+      s.console.set_cursor_shape(CursorShape::normal);
+      return 0;
+    case ScanOutcome::output_failed:
+      report_file(s, "Cannot find/open ", settings.out_path);
+      return error_exit(s);
+  }
+
+  if (!validate_colors(settings.bg_name, settings.fg_name, s.out)) {
+    return error_exit(s);
+  }
+  std::optional<TaglineFile> tagline_file = open_tagline(settings, s);
+  if (!tagline_file) {
+    report_file(s, "Cannot find/open ", settings.tag_path);
+    return error_exit(s);
+  }
+  LineCount count = obtain_line_count(*tagline_file, s.files, s.environment);
+  if (count.status == CacheStatus::open_failed) {
+    report_file(s, "Error opening QUIPLET.CFG", "");
+    return error_exit(s);
+  }
+  if (count.status == CacheStatus::create_failed) {
+    report_file(s, "Error creating QUIPLET.CFG", "");
+    return error_exit(s);
+  }
+
+  for (;;) {
+    std::optional<DrawnTagline> drawn = draw_tagline(*tagline_file, count.line_count, s.clock);
+    if (!drawn) {
+      report_file(s, "No tagline can be drawn from ", settings.tag_path);
+      return error_exit(s);
+    }
+    if (present_tagline(settings, *drawn, count.line_count, s) == PassEnd::done) {
+      break;
+    }
+  }
+
+  // The normal end: every file closed, the cursor back.
+  tagline_file.reset();
+  settings.out_file.reset();
+  settings.earlier_out_files.clear();
+  s.console.set_cursor_shape(CursorShape::normal);
+  return 0;
+}
+
+}  // namespace quiplet

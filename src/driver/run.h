@@ -1,0 +1,33 @@
+// One run of the program, from its words to its exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/text_sink.h"
+
+namespace quiplet {
+
+/// Everything a run is given besides its words.
+struct Surroundings {
+  Console& console;
+  FileSystem& files;
+  Clock& clock;
+  const Environment& environment;
+  StdStream& out;
+  StdStream& err;
+};
+
+/// The title line that --version prints.
+inline constexpr const char* TITLE_LINE = "Quiplet Motto Show v1.11";
+
+/// Runs the program on `words` (the first is the program's own path and is
+/// never examined) and returns the exit status: 0 after Esc or once the box
+/// is written, 1 after the usage screen.
+int run_quiplet(const std::vector<std::string>& words, Surroundings& surroundings);
+
+}  // namespace quiplet

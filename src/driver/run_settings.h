@@ -1,0 +1,38 @@
+// The settings a run assembles before its first draw.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text_sink.h"
+
+namespace quiplet {
+
+/// The escape character, which opens every ANSI colour sequence.
+inline constexpr char ESC = 27;
+
+/// The longest path the platform accepts (PATH_MAX less its terminator);
+/// a longer one is refused as a file that cannot be opened.
+inline constexpr size_t PATH_CAPACITY = 4095;
+/// No colour name is longer than 12 characters; a longer one is refused.
+inline constexpr size_t COLOR_NAME_CAPACITY = 13;
+
+struct RunSettings {
+  std::string tag_path = "TAGLINES.TXT";
+  std::string out_path;
+  std::string bg_name;
+  std::string fg_name;
+  std::string bg_code;
+  std::string fg_code;
+  /// The output file opened last; the box goes here.
+  std::unique_ptr<TextSink> out_file;
+  /// Files opened by earlier /O or /A words: kept open, and so left empty,
+  /// until the end of the run.
+  std::vector<std::unique_ptr<TextSink>> earlier_out_files;
+  bool out_enabled = false;
+  bool ansi_mode = false;
+};
+
+}  // namespace quiplet

@@ -1,0 +1,271 @@
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/memory_console.h"
+#include "driver/usage.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_platform.h"
+
+namespace quiplet {
+namespace {
+
+const std::string TAGS = "alpha\r\nbeta\r\ngamma\r\n";
+
+std::string crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += '\r';
+    }
+    out += c;
+  }
+  return out;
+}
+
+/// One in-memory machine: a folder with TAGLINES.TXT, a console, a clock.
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() { files.add_file("TAGLINES.TXT", TAGS); }
+
+  int run(std::vector<std::string> words) {
+    words.insert(words.begin(), "quiplet");
+    Surroundings s{console, files, clock, environment, out, err};
+    return run_quiplet(words, s);
+  }
+
+  std::string usage() const { return crlf(usage_text()); }
+
+  MemoryConsole console;
+  MemoryFileSystem files;
+  ManualClock clock{1000};
+  MemoryEnvironment environment;
+  MemoryStream out;
+  MemoryStream err;
+};
+
+TEST_F(RunTest, NoWordsShowsTheBoxAndEscEndsWithCursorBack) {
+  console.keys = {27};
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(console.keys_read, 1);
+  EXPECT_EQ(console.cursor, CursorShape::normal);
+  // Top edge of the box on row 5 at column 26 (white on cyan by default).
+  EXPECT_EQ(console.screen().at(26, 5).ch, 0xDA);
+  EXPECT_EQ(console.screen().at(26, 5).attr, 0x3F);
+  EXPECT_EQ(console.screen().row_text(17).substr(15, 49),
+            "Press Enter for another tagline or Esc to exit...");
+  EXPECT_EQ(out.bytes, "");
+  EXPECT_EQ(err.bytes, "");
+  // The first run leaves its record behind.
+  EXPECT_EQ(files.contents("quiplet.cfg"), "000000200000003");
+}
+
+TEST_F(RunTest, EnterDrawsAgainAndOtherKeysArePassedOver) {
+  console.keys = {'x', ' ', 3, 0, 72, 13, 27};
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(console.keys_read, 7);
+}
+
+TEST_F(RunTest, HiddenCursorDuringTheWait) {
+  // A console whose first key read checks the cursor.
+  class Watching : public MemoryConsole {
+   public:
+    int read_key() override {
+      seen = cursor;
+      return 27;
+    }
+    CursorShape seen = CursorShape::normal;
+  } watching;
+  Surroundings s{watching, files, clock, environment, out, err};
+  EXPECT_EQ(run_quiplet({"quiplet"}, s), 0);
+  EXPECT_EQ(watching.seen, CursorShape::hidden);
+  EXPECT_EQ(watching.cursor, CursorShape::normal);
+}
+
+struct Failure {
+  const char* name;
+  std::vector<std::string> words;
+  std::string out_before_usage;  // what precedes the usage text on stdout
+  std::string err;
+};
+
+class RunFailureTest : public RunTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(RunFailureTest, MessageUsageAndStatusOne) {
+  const Failure& f = GetParam();
+  files.add_directory("dir");
+  EXPECT_EQ(run(f.words), 1);
+  EXPECT_EQ(out.bytes, f.out_before_usage + usage());
+  EXPECT_EQ(err.bytes, f.err);
+  EXPECT_EQ(console.cursor, CursorShape::normal);
+  EXPECT_EQ(console.screen().attribute(), console.screen().normal_attribute());
+  EXPECT_EQ(console.keys_read, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, RunFailureTest,
+    ::testing::Values(
+        Failure{"Question", {"/?"}, "", ""}, Failure{"Help", {"/help"}, "", ""},
+        Failure{"HelpMe", {"/HELPME"}, "", ""}, Failure{"GnuHelp", {"--help"}, "", ""},
+        Failure{"BadColourThenQuestion", {"/Bpurple", "/?"}, "", ""},
+        Failure{"QuestionThenBadColour", {"/?", "/Bpurple"}, "", ""},
+        Failure{"MissingTagFile", {"/TMYTAGS.TXT"}, "", "Cannot find/open mytags.txt\r\n"},
+        Failure{"EmptyTagPath", {"/T"}, "", "Cannot find/open \r\n"},
+        Failure{"TagPathIsDirectory", {"/Tdir"}, "", "Cannot find/open dir\r\n"},
+        Failure{"EmptyOutPath", {"/O"}, "", "Cannot find/open \r\n"},
+        Failure{"OutPathAsSeparateWord", {"/O", "out.txt"}, "", "Cannot find/open \r\n"},
+        Failure{"OutIntoMissingFolder", {"/Anowhere/x.ans"}, "",
+                "Cannot find/open nowhere/x.ans\r\n"},
+        Failure{"BadBackground", {"/BPurple"}, "Invalid background color purple\r\n", ""},
+        Failure{"ForegroundOnlyAsBackground", {"/Byellow"}, "Invalid background color yellow\r\n",
+                ""},
+        Failure{"EmptyBackground", {"/B"}, "Invalid background color \r\n", ""},
+        Failure{"BadForeground", {"/Fpink"}, "Invalid foreground color pink\r\n", ""},
+        Failure{"BothBadOnlyBackgroundReported", {"/Fpink", "/Bpurple"},
+                "Invalid background color purple\r\n", ""},
+        Failure{"OverlongColourNamedWhole", {"/Flightmagentaxx"},
+                "Invalid foreground color lightmagentaxx\r\n", ""},
+        Failure{"OutputFailureStopsTheScan", {"/O", "/Bpurple"}, "", "Cannot find/open \r\n"},
+        Failure{"OverlongTagPath", {"/T" + std::string(5000, 'a')}, "",
+                "Cannot find/open " + std::string(5000, 'a') + "\r\n"}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+TEST_F(RunTest, UsageTextIsTwentyTextsWithCrLf) {
+  EXPECT_EQ(run({"/?"}), 1);
+  // Texts 6 and 7 share one line of 109 characters; the table lines have 47.
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at; (at = out.bytes.find("\r\n", from)) != std::string::npos; from = at + 2) {
+    lines.push_back(out.bytes.substr(from, at - from));
+  }
+  EXPECT_EQ(from, out.bytes.size()) << "the text ends with a line end";
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "Usage is:");
+  EXPECT_EQ(lines[6].size(), 109u);
+  EXPECT_EQ(lines[10], std::string(22, '\xC4') + "   " + std::string(22, '\xC4'));
+  for (int i = 9; i <= 17; ++i) {
+    EXPECT_EQ(lines[i].size(), 47u) << lines[i];
+  }
+  EXPECT_EQ(lines[21], "See QUIPLET.DOC for complete instructions!");
+}
+
+TEST_F(RunTest, UsageOnAUtf8TerminalShowsGlyphs) {
+  MemoryStream terminal(/*glyphs=*/true);
+  Surroundings s{console, files, clock, environment, terminal, err};
+  EXPECT_EQ(run_quiplet({"quiplet", "/?"}, s), 1);
+  EXPECT_NE(terminal.bytes.find("\xE2\x94\x80\xE2\x94\x80"), std::string::npos);  // ──
+  EXPECT_EQ(terminal.bytes.find('\xC4'), std::string::npos);
+}
+
+TEST_F(RunTest, VersionPrintsTheTitleLine) {
+  EXPECT_EQ(run({"/Bred", "--version", "/?"}), 0);
+  EXPECT_EQ(out.bytes, "Quiplet Motto Show v1.11\r\n");
+  EXPECT_EQ(console.cursor, CursorShape::normal);
+}
+
+TEST_F(RunTest, OutputFileIsCreatedThenLeftEmptyByALaterFailure) {
+  files.add_file("a.txt", "old contents");
+  EXPECT_EQ(run({"/Oa.txt", "/Bpurple"}), 1);
+  EXPECT_TRUE(files.exists("a.txt"));
+  EXPECT_EQ(files.contents("a.txt"), "");
+}
+
+TEST_F(RunTest, OutputGoesToTheLastFileAndAnsiStaysOn) {
+  EXPECT_EQ(run({"/Aa.txt", "/Ob.txt", "/Fyellow", "/Bblue"}), 0);
+  EXPECT_EQ(files.contents("a.txt"), "");
+  const std::string b = files.contents("b.txt");
+  EXPECT_NE(b.find("\x1b[44;33;1m"), std::string::npos);
+  EXPECT_EQ(b.substr(0, 4), "\r\n\r\n");
+  // The screen is cleared and nothing else is drawn; no key is awaited.
+  EXPECT_EQ(console.keys_read, 0);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(console.screen().row_text(row), std::string(80, ' '));
+  }
+  EXPECT_EQ(console.screen().attribute(), 0x1E);
+  EXPECT_EQ(console.screen().at(1, 1).attr, 0x07);
+  EXPECT_EQ(console.cursor, CursorShape::normal);
+}
+
+TEST_F(RunTest, PlainOutputHasNoEscape) {
+  EXPECT_EQ(run({"/Oout.txt"}), 0);
+  const std::string file = files.contents("out.txt");
+  EXPECT_EQ(file.find('\x1b'), std::string::npos);
+  EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+}
+
+TEST_F(RunTest, LaterWordsOverrideEarlierOnes) {
+  EXPECT_EQ(run({"/Bred", "/Bblue", "/FYellow", "tags.txt", "/H", "/hel", "/Aout.ans"}), 0);
+  EXPECT_NE(files.contents("out.ans").find("\x1b[44;33;1m"), std::string::npos);
+}
+
+TEST_F(RunTest, TagPathIsLoweredBeforeUse) {
+  files.add_file("mine.txt", "only\n");
+  EXPECT_EQ(run({"/TMINE.TXT", "/Oout.txt"}), 0);
+  EXPECT_NE(files.contents("out.txt").find("only"), std::string::npos);
+  EXPECT_NE(files.contents("out.txt").find("Number 1 of 1"), std::string::npos);
+}
+
+TEST_F(RunTest, DefaultColoursFollowTheVideoMode) {
+  struct Case {
+    int mode;
+    uint8_t attr;
+  };
+  for (Case c : {Case{0, 0x0F}, Case{2, 0x0F}, Case{3, 0x3F}, Case{7, 0x3F}, Case{64, 0x3F}}) {
+    MemoryConsole mode_console(c.mode);
+    Surroundings s{mode_console, files, clock, environment, out, err};
+    EXPECT_EQ(run_quiplet({"quiplet"}, s), 0);
+    EXPECT_EQ(mode_console.screen().at(26, 5).attr, c.attr) << "mode " << c.mode;
+  }
+}
+
+TEST_F(RunTest, CacheFailuresAreReported) {
+  files.add_file("quiplet.cfg", "000000200000003").read_only = true;
+  EXPECT_EQ(run({}), 1);
+  EXPECT_EQ(err.bytes, "Error opening QUIPLET.CFG\r\n");
+  EXPECT_EQ(out.bytes, usage());
+  EXPECT_EQ(files.entry("TAGLINES.TXT")->bytes_read, 0u);
+
+  err.bytes.clear();
+  out.bytes.clear();
+  environment.variables["QUIPLET"] = "c:\\nowhere";
+  EXPECT_EQ(run({}), 1);
+  EXPECT_EQ(err.bytes, "Error creating QUIPLET.CFG\r\n");
+  EXPECT_EQ(out.bytes, usage());
+}
+
+TEST_F(RunTest, NothingToDrawEndsWithAMessage) {
+  for (const std::string& text : {std::string(), std::string("no line end"),
+                                  std::string(200, 'x') + "\n"}) {
+    MemoryFileSystem fs;
+    fs.add_file("t.txt", text);
+    MemoryStream o;
+    MemoryStream e;
+    MemoryConsole c;
+    Surroundings s{c, fs, clock, environment, o, e};
+    EXPECT_EQ(run_quiplet({"quiplet", "/Tt.txt"}, s), 1) << text;
+    EXPECT_EQ(e.bytes, "No tagline can be drawn from t.txt\r\n");
+    EXPECT_EQ(o.bytes, usage());
+    EXPECT_EQ(c.cursor, CursorShape::normal);
+  }
+}
+
+TEST_F(RunTest, WithoutATerminalTheBoxGoesToStandardOutputAsInAFile) {
+  console.detached = true;
+  EXPECT_EQ(run({}), 0);
+  MemoryConsole other;
+  MemoryFileSystem fs;
+  fs.add_file("TAGLINES.TXT", TAGS);
+  MemoryStream o;
+  MemoryStream e;
+  Surroundings s{other, fs, clock, environment, o, e};
+  EXPECT_EQ(run_quiplet({"quiplet", "/Oout.txt"}, s), 0);
+  EXPECT_EQ(out.bytes, fs.contents("out.txt"));
+  EXPECT_EQ(console.keys_read, 0);
+}
+
+}  // namespace
+}  // namespace quiplet

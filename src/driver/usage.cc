@@ -1,0 +1,66 @@
+#include "driver/usage.h"
+
+#include "console/cp437.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quiplet {
+namespace {
+
+// Text 6 has no line end of its own: it runs on into text 7.
+constexpr std::string_view USAGE_TEXT =
+    "\nUsage is:\n"
+    "QUIPLET [/Td:\\path\\tagfile] [/Fcolor] [/Bcolor] [[/O][/A]d:\\path\\outfile]\n"
+    "Where: d:\\path\\tagfile is an ASCII text file of taglines\n"
+    "       (default is TAGLINES.TXT in current directory)\n"
+    "       d:\\path\\outfile routes tagline to output file\n"
+    "       (/O: plain text    /A: w/ANSI color codes"
+    "       [/F] [/B] sets the foreground and/or background colors\n"
+    "\nAllowable color codes are:\n"
+    "Color            FG/BG   Color            FG/BG\n"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "   "
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\n"
+    "BLACK~            both   DARKGRAY       FG only\n"
+    "BLUE              both   LIGHTBLUE      FG only\n"
+    "GREEN             both   LIGHTGREEN     FG only\n"
+    "CYAN*             both   LIGHTCYAN      FG only\n"
+    "RED               both   LIGHTRED       FG only\n"
+    "MAGENTA           both   LIGHTMAGENTA   FG only\n"
+    "BROWN             both   YELLOW         FG only\n"
+    "LIGHTGRAY         both   WHITE*~        FG only\n\n"
+    "*Color system defaults   ~Monochrome defaults\n\n"
+    "See QUIPLET.DOC for complete instructions!\n";
+
+}  // namespace
+
+std::string_view usage_text() { return USAGE_TEXT; }
+
+void put_own_text(StdStream& out, std::string_view text) {
+  if (!out.shows_glyphs()) {
+    out.write(text);
+    return;
+  }
+  // Line ends stay line ends; every other byte that is not printable ASCII
+  // is shown as its glyph, so no byte can act as a terminal command.
+  std::string shown;
+  for (char c : text) {
+    auto byte = static_cast<uint8_t>(c);
+    if (byte != '\n' && (byte < 0x20 || byte >= 0x7F)) {
+      shown += cp437_glyph(byte);
+    } else {
+      shown += c;
+    }
+  }
+  out.write(shown);
+}
+
+void show_usage(StdStream& out, Console& console) {
+  put_own_text(out, USAGE_TEXT);
+  out.flush();
+  console.restore_normal_attribute();
+  console.set_cursor_shape(CursorShape::normal);
+}
+
+}  // namespace quiplet

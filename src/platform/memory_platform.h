@@ -1,0 +1,63 @@
+// In-memory stand-ins for the clock, the environment and the standard
+// streams, for tests.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/text_sink.h"
+
+namespace quiplet {
+
+/// A clock that stands still until told to move.
+class ManualClock : public Clock {
+ public:
+  explicit ManualClock(uint32_t seconds = 0) : seconds_(seconds) {}
+  uint32_t now_seconds() override { return seconds_; }
+  void wait_for_next_second() override {
+    ++seconds_;
+    ++waits;
+  }
+  void set(uint32_t seconds) { seconds_ = seconds; }
+  void advance(uint32_t by = 1) { seconds_ += by; }
+  int waits = 0;
+
+ private:
+  uint32_t seconds_;
+};
+
+class MemoryEnvironment : public Environment {
+ public:
+  std::optional<std::string> get(const std::string& name) const override {
+    auto it = variables.find(name);
+    if (it == variables.end()) {
+      return std::nullopt;
+    }
+    return it->second;
+  }
+  std::map<std::string, std::string> variables;
+};
+
+/// Collects what is written, with CR LF line ends, as a file would hold it.
+class MemoryStream : public StdStream {
+ public:
+  explicit MemoryStream(bool glyphs = false) : glyphs_(glyphs) {}
+  void write(std::string_view text) override {
+    for (char c : text) {
+      if (c == '\n') {
+        bytes += '\r';
+      }
+      bytes += c;
+    }
+  }
+  bool shows_glyphs() const override { return glyphs_; }
+  void flush() override {}
+  std::string bytes;
+
+ private:
+  bool glyphs_;
+};
+
+}  // namespace quiplet

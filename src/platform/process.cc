@@ -1,0 +1,23 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace quiplet {
+
+void prepare_process() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1) {
+      int spare = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (spare != -1 && spare != fd) {
+        dup2(spare, fd);
+        close(spare);
+      }
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace quiplet

@@ -1,0 +1,12 @@
+// Process-wide preparation that must happen before anything is opened.
+#pragma once
+
+namespace quiplet {
+
+/// Makes sure descriptors 0, 1 and 2 are open (on /dev/null when they were
+/// closed), so that no file the program opens takes the place of a standard
+/// stream, and turns a broken pipe into a plain write error instead of a
+/// killing signal.
+void prepare_process();
+
+}  // namespace quiplet

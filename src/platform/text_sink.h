@@ -1,0 +1,26 @@
+// Where text goes: standard output, standard error, an output file.
+#pragma once
+
+#include <string_view>
+
+namespace quiplet {
+
+/// A destination for text written as on a DOS system: every line feed
+/// written becomes the two bytes CR LF; every other byte passes unchanged.
+/// Write errors are not reported (nothing the program could do about them).
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  virtual void write(std::string_view text) = 0;
+};
+
+/// Standard output or standard error.
+class StdStream : public TextSink {
+ public:
+  /// True when the stream is a terminal whose charset is UTF-8, so that the
+  /// program's own code-page-437 text should be shown as its glyphs.
+  virtual bool shows_glyphs() const = 0;
+  virtual void flush() = 0;
+};
+
+}  // namespace quiplet

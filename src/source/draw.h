@@ -1,0 +1,24 @@
+// Drawing one tagline at random.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/clock.h"
+#include "source/tagline_file.h"
+
+namespace quiplet {
+
+struct DrawnTagline {
+  std::string tagline;  // at most 72 characters, without its line end
+  uint16_t pick = 0;    // the number of the line read it came from
+};
+
+/// Rewinds the file, seeds the generator from the clock, picks a line read
+/// from 1 to line_count and returns it trimmed of its last character. A
+/// line longer than 72 characters is drawn again in the next second.
+/// Nothing when the file offers no line that could ever be drawn.
+std::optional<DrawnTagline> draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock);
+
+}  // namespace quiplet
