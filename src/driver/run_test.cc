@@ -117,19 +117,25 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"TagPathIsDirectory", {"/Tdir"}, "", "Cannot find/open dir\r\n"},
         Failure{"EmptyOutPath", {"/O"}, "", "Cannot find/open \r\n"},
         Failure{"OutPathAsSeparateWord", {"/O", "out.txt"}, "", "Cannot find/open \r\n"},
-        Failure{"OutIntoMissingFolder", {"/Anowhere/x.ans"}, "",
-                "Cannot find/open nowhere/x.ans\r\n"},
+        Failure{
+            "OutIntoMissingFolder", {"/Anowhere/x.ans"}, "", "Cannot find/open nowhere/x.ans\r\n"},
         Failure{"BadBackground", {"/BPurple"}, "Invalid background color purple\r\n", ""},
-        Failure{"ForegroundOnlyAsBackground", {"/Byellow"}, "Invalid background color yellow\r\n",
-                ""},
+        Failure{
+            "ForegroundOnlyAsBackground", {"/Byellow"}, "Invalid background color yellow\r\n", ""},
         Failure{"EmptyBackground", {"/B"}, "Invalid background color \r\n", ""},
         Failure{"BadForeground", {"/Fpink"}, "Invalid foreground color pink\r\n", ""},
-        Failure{"BothBadOnlyBackgroundReported", {"/Fpink", "/Bpurple"},
-                "Invalid background color purple\r\n", ""},
-        Failure{"OverlongColourNamedWhole", {"/Flightmagentaxx"},
-                "Invalid foreground color lightmagentaxx\r\n", ""},
+        Failure{"BothBadOnlyBackgroundReported",
+                {"/Fpink", "/Bpurple"},
+                "Invalid background color purple\r\n",
+                ""},
+        Failure{"OverlongColourNamedWhole",
+                {"/Flightmagentaxx"},
+                "Invalid foreground color lightmagentaxx\r\n",
+                ""},
         Failure{"OutputFailureStopsTheScan", {"/O", "/Bpurple"}, "", "Cannot find/open \r\n"},
-        Failure{"OverlongTagPath", {"/T" + std::string(5000, 'a')}, "",
+        Failure{"OverlongTagPath",
+                {"/T" + std::string(5000, 'a')},
+                "",
                 "Cannot find/open " + std::string(5000, 'a') + "\r\n"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return info.param.name; });
 
@@ -142,15 +148,15 @@ TEST_F(RunTest, UsageTextIsTwentyTextsWithCrLf) {
     lines.push_back(out.bytes.substr(from, at - from));
   }
   EXPECT_EQ(from, out.bytes.size()) << "the text ends with a line end";
-  ASSERT_EQ(lines.size(), 22u);
+  ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "Usage is:");
   EXPECT_EQ(lines[6].size(), 109u);
   EXPECT_EQ(lines[10], std::string(22, '\xC4') + "   " + std::string(22, '\xC4'));
-  for (int i = 9; i <= 17; ++i) {
+  for (int i = 9; i <= 18; ++i) {
     EXPECT_EQ(lines[i].size(), 47u) << lines[i];
   }
-  EXPECT_EQ(lines[21], "See QUIPLET.DOC for complete instructions!");
+  EXPECT_EQ(lines[22], "See QUIPLET.DOC for complete instructions!");
 }
 
 TEST_F(RunTest, UsageOnAUtf8TerminalShowsGlyphs) {
@@ -159,6 +165,14 @@ TEST_F(RunTest, UsageOnAUtf8TerminalShowsGlyphs) {
   EXPECT_EQ(run_quiplet({"quiplet", "/?"}, s), 1);
   EXPECT_NE(terminal.bytes.find("\xE2\x94\x80\xE2\x94\x80"), std::string::npos);  // ──
   EXPECT_EQ(terminal.bytes.find('\xC4'), std::string::npos);
+}
+
+TEST_F(RunTest, UsageOnAPlainTerminalShowsStandIns) {
+  MemoryStream terminal(/*glyphs=*/false, /*terminal=*/true);
+  Surroundings s{console, files, clock, environment, terminal, err};
+  EXPECT_EQ(run_quiplet({"quiplet", "/?"}, s), 1);
+  EXPECT_EQ(terminal.bytes.find('\xC4'), std::string::npos);
+  EXPECT_NE(terminal.bytes.find(std::string(22, '-')), std::string::npos);
 }
 
 TEST_F(RunTest, VersionPrintsTheTitleLine) {
@@ -238,8 +252,8 @@ TEST_F(RunTest, CacheFailuresAreReported) {
 }
 
 TEST_F(RunTest, NothingToDrawEndsWithAMessage) {
-  for (const std::string& text : {std::string(), std::string("no line end"),
-                                  std::string(200, 'x') + "\n"}) {
+  for (const std::string& text :
+       {std::string(), std::string("no line end"), std::string(75, 'x') + "\n"}) {
     MemoryFileSystem fs;
     fs.add_file("t.txt", text);
     MemoryStream o;

@@ -35,22 +35,27 @@ constexpr std::string_view USAGE_TEXT =
 
 }  // namespace
 
-std::string_view usage_text() { return USAGE_TEXT; }
+std::string_view usage_text() {
+  return USAGE_TEXT;
+}
 
 void put_own_text(StdStream& out, std::string_view text) {
-  if (!out.shows_glyphs()) {
+  if (!out.is_terminal()) {
     out.write(text);
     return;
   }
   // Line ends stay line ends; every other byte that is not printable ASCII
-  // is shown as its glyph, so no byte can act as a terminal command.
+  // is shown as its glyph (or a plain stand-in), so no byte can act as a
+  // terminal command.
   std::string shown;
   for (char c : text) {
     auto byte = static_cast<uint8_t>(c);
-    if (byte != '\n' && (byte < 0x20 || byte >= 0x7F)) {
+    if (byte == '\n' || (byte >= 0x20 && byte < 0x7F)) {
+      shown += c;
+    } else if (out.shows_glyphs()) {
       shown += cp437_glyph(byte);
     } else {
-      shown += c;
+      shown += cp437_stand_in(byte);
     }
   }
   out.write(shown);

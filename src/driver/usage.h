@@ -16,8 +16,8 @@ std::string_view usage_text();
 /// out through an error.
 void show_usage(StdStream& out, Console& console);
 
-/// Writes code-page-437 text: as glyphs on a UTF-8 terminal, as the raw
-/// bytes anywhere else.
+/// Writes code-page-437 text: on a terminal as glyphs (or plain stand-ins
+/// where it lacks UTF-8), as the raw bytes anywhere else.
 void put_own_text(StdStream& out, std::string_view text);
 
 }  // namespace quiplet

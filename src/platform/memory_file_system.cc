@@ -68,7 +68,7 @@ class MemoryText : public TextSink {
 };
 
 std::string parent_of(const std::string& path) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
@@ -81,14 +81,18 @@ MemoryFileSystem::Entry& MemoryFileSystem::add_file(const std::string& path, std
   return *entry;
 }
 
-void MemoryFileSystem::add_directory(const std::string& path) { directories_.insert(path); }
+void MemoryFileSystem::add_directory(const std::string& path) {
+  directories_.insert(path);
+}
 
 void MemoryFileSystem::protect_directory(const std::string& path) {
   directories_.insert(path);
   protected_.insert(path);
 }
 
-bool MemoryFileSystem::exists(const std::string& path) const { return files_.count(path) > 0; }
+bool MemoryFileSystem::exists(const std::string& path) const {
+  return files_.count(path) > 0;
+}
 
 std::string MemoryFileSystem::contents(const std::string& path) const {
   auto it = files_.find(path);

@@ -43,7 +43,9 @@ class MemoryEnvironment : public Environment {
 /// Collects what is written, with CR LF line ends, as a file would hold it.
 class MemoryStream : public StdStream {
  public:
-  explicit MemoryStream(bool glyphs = false) : glyphs_(glyphs) {}
+  /// A file or pipe by default; a terminal, with or without UTF-8, on request.
+  explicit MemoryStream(bool glyphs = false, bool terminal = false)
+      : glyphs_(glyphs), terminal_(terminal || glyphs) {}
   void write(std::string_view text) override {
     for (char c : text) {
       if (c == '\n') {
@@ -52,12 +54,14 @@ class MemoryStream : public StdStream {
       bytes += c;
     }
   }
+  bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
   void flush() override {}
   std::string bytes;
 
  private:
   bool glyphs_;
+  bool terminal_;
 };
 
 }  // namespace quiplet

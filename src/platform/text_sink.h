@@ -17,8 +17,11 @@ class TextSink {
 /// Standard output or standard error.
 class StdStream : public TextSink {
  public:
-  /// True when the stream is a terminal whose charset is UTF-8, so that the
-  /// program's own code-page-437 text should be shown as its glyphs.
+  /// True when the stream is a terminal: bytes written there are shown, not
+  /// stored, and must never act as terminal commands.
+  virtual bool is_terminal() const = 0;
+  /// True when the stream is a terminal whose charset is UTF-8, so that
+  /// code-page-437 text should be shown as its glyphs.
   virtual bool shows_glyphs() const = 0;
   virtual void flush() = 0;
 };

@@ -1,0 +1,146 @@
+#include "console/renderer.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace quiplet {
+
+namespace {
+
+/// PC colour numbers run blue-green-red from bit 0, SGR colours
+/// red-green-blue: bits 0 and 2 trade places.
+int sgr_color_index(int pc_color) {
+  return (pc_color & 0x02) | ((pc_color & 0x01) << 2) | ((pc_color & 0x04) >> 2);
+}
+
+}  // namespace
+
+std::string sgr_for_attribute(uint8_t attr, uint8_t normal, bool colors) {
+  if (attr == normal) {
+    return "\x1b[0m";
+  }
+  const int foreground = attr & 0x0F;
+  const int background = (attr >> 4) & 0x07;
+  const bool blink = (attr & 0x80) != 0;
+  std::string sgr = "\x1b[0";
+  if (colors) {
+    const int base = foreground >= 8 ? 90 : 30;
+    sgr += ";" + std::to_string(base + sgr_color_index(foreground & 0x07));
+    sgr += ";" + std::to_string(40 + sgr_color_index(background));
+  } else {
+    // Without colours, what a monochrome adapter shows: bright as bold, a
+    // lit background as reverse video.
+    if (foreground >= 8) {
+      sgr += ";1";
+    }
+    if (background != 0) {
+      sgr += ";7";
+    }
+  }
+  if (blink) {
+    sgr += ";5";
+  }
+  sgr += "m";
+  return sgr;
+}
+
+void Renderer::set_viewport(int columns, int rows) {
+  view_columns_ = columns > 0 ? columns : INT_MAX;
+  view_rows_ = rows > 0 ? rows : INT_MAX;
+}
+
+void Renderer::forget() {
+  shown_.clear();
+  cursor_column_ = 0;
+  cursor_row_ = 0;
+  attr_sent_ = -1;
+}
+
+void Renderer::erase(std::string& out, const Screen& screen, uint8_t attr) {
+  attr_sent_ = -1;
+  select(out, attr, screen.normal_attribute());
+  out += "\x1b[H\x1b[2J";
+  cursor_column_ = 1;
+  cursor_row_ = 1;
+  shown_.assign(static_cast<size_t>(screen.columns()) * screen.rows(), Cell{' ', attr});
+}
+
+std::string Renderer::clear(const Screen& screen) {
+  std::string out;
+  erase(out, screen, screen.attribute());
+  return out;
+}
+
+void Renderer::move_to(std::string& out, int column, int row) {
+  if (column == cursor_column_ && row == cursor_row_) {
+    return;
+  }
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  const bool visible = column <= view_columns_ && row <= view_rows_;
+  // Outside the terminal the cursor stops at the edge; where is not ours
+  // to guess.
+  cursor_column_ = visible ? column : 0;
+  cursor_row_ = visible ? row : 0;
+}
+
+void Renderer::select(std::string& out, uint8_t attr, uint8_t normal) {
+  if (attr == attr_sent_) {
+    return;
+  }
+  out += sgr_for_attribute(attr, normal, style_.colors);
+  attr_sent_ = attr;
+}
+
+void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int row) {
+  const Cell& cell = screen.at(column, row);
+  Cell& shown = shown_[static_cast<size_t>(row - 1) * screen.columns() + (column - 1)];
+  if (shown == cell) {
+    return;
+  }
+  move_to(out, column, row);
+  select(out, cell.attr, screen.normal_attribute());
+  if (style_.utf8) {
+    out += cp437_glyph(cell.ch);
+  } else {
+    out += cp437_stand_in(cell.ch);
+  }
+  shown = cell;
+  // After the terminal's last column the cursor waits to wrap, and
+  // terminals disagree on where it is then.
+  cursor_column_ = column < view_columns_ ? column + 1 : 0;
+}
+
+std::string Renderer::update(const Screen& screen) {
+  std::string out;
+  if (shown_.size() != static_cast<size_t>(screen.columns()) * screen.rows()) {
+    erase(out, screen, screen.normal_attribute());
+  }
+  const int rows = std::min(screen.rows(), view_rows_);
+  const int columns = std::min(screen.columns(), view_columns_);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      draw_cell(out, screen, column, row);
+    }
+  }
+  move_to(out, screen.cursor_column(), screen.cursor_row());
+  if (screen.bells() != bells_rung_) {
+    // Several bells in one update would sound as one anyway.
+    out += '\a';
+    bells_rung_ = screen.bells();
+  }
+  return out;
+}
+
+std::string Renderer::finish(const Screen& screen) {
+  std::string out = update(screen);
+  select(out, screen.normal_attribute(), screen.normal_attribute());
+  if (screen.cursor_column() != 1) {
+    out += "\r\n";
+    cursor_column_ = 0;
+    cursor_row_ = 0;
+  }
+  return out;
+}
+
+}  // namespace quiplet

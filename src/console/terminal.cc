@@ -1,0 +1,25 @@
+#include "console/terminal.h"
+
+#include <fcntl.h>
+
+#include "console/detached_console.h"
+#include "console/terminal_console.h"
+#include "platform/locale.h"
+
+namespace quiplet {
+
+std::unique_ptr<Console> open_console(const Environment& environment) {
+  // The controlling terminal rather than standard input and output, so the
+  // screen shows and keys come even when those are redirected.
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return std::make_unique<DetachedConsole>();
+  }
+  std::unique_ptr<Console> console = make_terminal_console(fd, environment, locale_is_utf8());
+  if (!console) {
+    return std::make_unique<DetachedConsole>();
+  }
+  return console;
+}
+
+}  // namespace quiplet

@@ -1,0 +1,228 @@
+#include "console/terminal_console.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <string>
+
+#include "console/keys.h"
+#include "console/renderer.h"
+#include "console/screen.h"
+#include "console/terminal_guard.h"
+#include "console/terminal_mode.h"
+
+namespace quiplet {
+
+namespace {
+
+constexpr uint8_t NORMAL_ATTRIBUTE = 0x07;
+
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+TerminalSize terminal_size(int fd) {
+  struct winsize size {};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) {
+    return {};
+  }
+  return {size.ws_col, size.ws_row};
+}
+
+enum class Wait { input, resized, timed_out, interrupted, failed };
+
+class TerminalConsole final : public Console {
+ public:
+  TerminalConsole(int fd, std::unique_ptr<TerminalGuard> guard, ConsoleLayout layout,
+                  TerminalSize size, RenderStyle style)
+      : fd_(fd),
+        guard_(std::move(guard)),
+        video_mode_(layout.video_mode),
+        screen_(layout.columns, layout.rows, NORMAL_ATTRIBUTE),
+        renderer_(style) {
+    renderer_.set_viewport(size.columns, size.rows);
+  }
+
+  ~TerminalConsole() override {
+    note_resize();
+    // Only a program that drew owns the screen; otherwise the text on it
+    // is someone else's and stays as it is.
+    if (drew_) {
+      pending_output_ += renderer_.finish(screen_);
+    }
+    write_pending();
+    guard_->restore();
+    close(fd_);
+  }
+
+  bool attached() const override { return true; }
+  int query_video_mode() override { return video_mode_; }
+
+  void set_cursor_shape(CursorShape shape) override {
+    render_changes();
+    pending_output_ += shape == CursorShape::hidden ? "\x1b[?25l" : "\x1b[?25h";
+    write_pending();
+  }
+
+  void clear_screen() override {
+    screen_.clear();
+    pending_output_ += renderer_.clear(screen_);
+    drew_ = true;
+  }
+
+  void set_text_background(int color) override { screen_.set_background(color); }
+  void set_text_color(int color) override { screen_.set_color(color); }
+  void restore_normal_attribute() override { screen_.restore_normal(); }
+  void move_cursor(int column, int row) override { screen_.move_cursor(column, row); }
+  void put_text(std::string_view text) override { screen_.put_text(text); }
+
+  int read_key() override {
+    render_changes();
+    write_pending();
+    for (;;) {
+      if (!queued_keys_.empty()) {
+        const int key = queued_keys_.front();
+        queued_keys_.pop_front();
+        return key;
+      }
+      if (input_gone_) {
+        return KEY_ESC;
+      }
+      if (!pending_input_.empty() && take_key(decode_key(pending_input_, false))) {
+        continue;
+      }
+      // Only the start of an escape sequence waits with a limit: the rest
+      // of it, or else the Esc key alone.
+      const int timeout = pending_input_.empty() ? -1 : ESC_WAIT_MS;
+      switch (wait_for_input(timeout)) {
+        case Wait::input:
+          read_input();
+          break;
+        case Wait::timed_out:
+          take_key(decode_key(pending_input_, true));
+          break;
+        case Wait::resized:
+          render_changes();
+          write_pending();
+          break;
+        case Wait::interrupted:
+          break;
+        case Wait::failed:
+          input_gone_ = true;
+          break;
+      }
+    }
+  }
+
+ private:
+  /// Queues the codes of a decoded key and drops its bytes; false while
+  /// the key needs more bytes.
+  bool take_key(const DecodedKey& key) {
+    if (key.partial) {
+      return false;
+    }
+    pending_input_.erase(0, key.consumed);
+    queued_keys_.insert(queued_keys_.end(), key.codes.begin(), key.codes.end());
+    return true;
+  }
+
+  Wait wait_for_input(int timeout_ms) {
+    struct pollfd watched[2] = {{fd_, POLLIN, 0}, {guard_->resize_fd(), POLLIN, 0}};
+    const int ready = poll(watched, 2, timeout_ms);
+    if (ready < 0) {
+      return errno == EINTR || errno == EAGAIN ? Wait::interrupted : Wait::failed;
+    }
+    if (ready == 0) {
+      return Wait::timed_out;
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+      return Wait::resized;
+    }
+    if ((watched[0].revents & POLLNVAL) != 0) {
+      return Wait::failed;
+    }
+    // A hang-up or error shows in the read that follows.
+    return Wait::input;
+  }
+
+  void read_input() {
+    char bytes[256];
+    const ssize_t count = read(fd_, bytes, sizeof bytes);
+    if (count > 0) {
+      pending_input_.append(bytes, static_cast<size_t>(count));
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // End of input, or EIO once the terminal has hung up: the user can
+      // press no more keys, so from now on every key is Esc.
+      input_gone_ = true;
+      pending_input_.clear();
+    }
+  }
+
+  /// After a resize the terminal may have reflowed or wiped what it
+  /// showed: forget it and draw the whole screen again. The screen keeps
+  /// its size; it is the video mode's.
+  void note_resize() {
+    if (!guard_->take_resize()) {
+      return;
+    }
+    const TerminalSize size = terminal_size(fd_);
+    renderer_.set_viewport(size.columns, size.rows);
+    renderer_.forget();
+  }
+
+  void render_changes() {
+    note_resize();
+    if (drew_) {
+      pending_output_ += renderer_.update(screen_);
+    }
+  }
+
+  void write_pending() {
+    size_t done = 0;
+    while (done < pending_output_.size() && !output_gone_) {
+      const ssize_t count =
+          write(fd_, pending_output_.data() + done, pending_output_.size() - done);
+      if (count > 0) {
+        done += static_cast<size_t>(count);
+      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        output_gone_ = true;
+      }
+    }
+    pending_output_.clear();
+  }
+
+  int fd_;
+  std::unique_ptr<TerminalGuard> guard_;
+  int video_mode_;
+  Screen screen_;
+  Renderer renderer_;
+  /// The screen was cleared at least once, so the program owns what the
+  /// terminal shows.
+  bool drew_ = false;
+  std::string pending_output_;
+  bool output_gone_ = false;
+  std::string pending_input_;
+  std::deque<int> queued_keys_;
+  bool input_gone_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> make_terminal_console(int fd, const Environment& environment, bool utf8) {
+  auto guard = std::make_unique<TerminalGuard>();
+  if (!guard->engage(fd)) {
+    close(fd);
+    return nullptr;
+  }
+  const TerminalSize size = terminal_size(fd);
+  const bool colors = terminal_has_colors(environment);
+  const ConsoleLayout layout = choose_layout(size.columns, size.rows, colors);
+  return std::make_unique<TerminalConsole>(fd, std::move(guard), layout, size,
+                                           RenderStyle{utf8, colors});
+}
+
+}  // namespace quiplet

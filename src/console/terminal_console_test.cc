@@ -1,0 +1,212 @@
+// The terminal console on a pseudo-terminal: what reaches the terminal,
+// what comes back as keys, and that the terminal's modes come back.
+#include "console/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/memory_platform.h"
+
+namespace quiplet {
+namespace {
+
+class PseudoTerminal {
+ public:
+  explicit PseudoTerminal(int columns = 80, int rows = 25) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+      return;
+    }
+    struct winsize size {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+    name_ = ptsname(master_);
+    // One end for the console to take, one to look at the modes through.
+    inspect_ = open_terminal();
+  }
+  ~PseudoTerminal() {
+    close_master();
+    if (inspect_ >= 0) {
+      close(inspect_);
+    }
+  }
+
+  bool ok() const { return master_ >= 0 && inspect_ >= 0; }
+  int open_terminal() const { return open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); }
+  void close_master() {
+    if (master_ >= 0) {
+      close(master_);
+      master_ = -1;
+    }
+  }
+
+  void type(std::string_view keys) const {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  /// All the terminal has shown since the last call: waits for the first
+  /// byte up to `first_ms`, then until nothing more comes for a moment.
+  std::string shown(int first_ms = 500) const {
+    std::string bytes;
+    int timeout = first_ms;
+    struct pollfd watched = {master_, POLLIN, 0};
+    while (poll(&watched, 1, timeout) > 0) {
+      char buffer[4096];
+      const ssize_t count = read(master_, buffer, sizeof buffer);
+      if (count <= 0) {
+        break;
+      }
+      bytes.append(buffer, static_cast<size_t>(count));
+      timeout = 20;
+    }
+    return bytes;
+  }
+
+  struct termios modes() const {
+    struct termios modes {};
+    tcgetattr(inspect_, &modes);
+    return modes;
+  }
+
+ private:
+  int master_ = -1;
+  int inspect_ = -1;
+  std::string name_;
+};
+
+class TerminalConsoleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok()) << "no pseudo-terminal here";
+    environment.variables["TERM"] = "xterm";
+  }
+  std::unique_ptr<Console> open() {
+    return make_terminal_console(pty.open_terminal(), environment, true);
+  }
+
+  PseudoTerminal pty;
+  MemoryEnvironment environment;
+};
+
+TEST_F(TerminalConsoleTest, RawWhileOpenAndRestoredAfter) {
+  const struct termios before = pty.modes();
+  ASSERT_NE(before.c_lflag & ECHO, 0u);
+  {
+    auto console = open();
+    ASSERT_NE(console, nullptr);
+    const struct termios raw = pty.modes();
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR), 0u);
+    EXPECT_EQ(raw.c_oflag, before.c_oflag);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+  }
+  const struct termios after = pty.modes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST_F(TerminalConsoleTest, NotATerminalGivesNothing) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  EXPECT_EQ(make_terminal_console(pipe_ends[0], environment, true), nullptr);
+  close(pipe_ends[1]);
+}
+
+TEST_F(TerminalConsoleTest, VideoModeFollowsTheTerminal) {
+  EXPECT_EQ(open()->query_video_mode(), MODE_COLOR80);
+  environment.variables["NO_COLOR"] = "1";
+  EXPECT_EQ(open()->query_video_mode(), MODE_BW80);
+  PseudoTerminal tall(100, 40);
+  environment.variables.erase("NO_COLOR");
+  EXPECT_EQ(make_terminal_console(tall.open_terminal(), environment, true)->query_video_mode(),
+            MODE_COLOR80_TALL);
+}
+
+TEST_F(TerminalConsoleTest, KeysComeAsPcCodes) {
+  auto console = open();
+  pty.type("\x1b[A\r\x03q\x1b[1;5D\x1b[200~");
+  for (int expected : {0, 72, 13, 3, int{'q'}, 0, 75}) {
+    EXPECT_EQ(console->read_key(), expected);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  pty.type("\x1b");
+  EXPECT_EQ(console->read_key(), 27) << "a lone Esc after the swallowed paste mark";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST_F(TerminalConsoleTest, AHungUpTerminalReadsAsEscForEver) {
+  auto console = open();
+  pty.close_master();
+  EXPECT_EQ(console->read_key(), 27);
+  EXPECT_EQ(console->read_key(), 27);
+}
+
+TEST_F(TerminalConsoleTest, WithoutDrawingOnlyTheCursorAndAttributesAreTouched) {
+  {
+    auto console = open();
+    console->set_cursor_shape(CursorShape::hidden);
+    EXPECT_EQ(pty.shown(), "\x1b[?25l");
+    console->move_cursor(5, 5);
+    console->put_text("not shown");
+    console->set_cursor_shape(CursorShape::normal);
+    EXPECT_EQ(pty.shown(), "\x1b[?25h");
+  }
+  EXPECT_EQ(pty.shown(), "\x1b[0m\x1b[?25h");
+}
+
+TEST_F(TerminalConsoleTest, DrawsBeforeWaitingAndEndsOnAFreshLine) {
+  {
+    auto console = open();
+    console->set_cursor_shape(CursorShape::hidden);
+    pty.shown();
+    console->clear_screen();
+    console->set_text_background(1);
+    console->set_text_color(14);
+    console->move_cursor(3, 5);
+    console->put_text("\xDA\xC4\xBF");
+    console->restore_normal_attribute();
+    console->move_cursor(16, 17);
+    console->put_text("Press\n");
+    pty.type("\r");
+    EXPECT_EQ(console->read_key(), 13);
+    EXPECT_EQ(pty.shown(),
+              "\x1b[0m\x1b[H\x1b[2J\x1b[5;3H\x1b[0;93;44m┌─┐\x1b[17;16H\x1b[0mPress\x1b[18;21H");
+    console->set_cursor_shape(CursorShape::normal);
+    pty.shown();
+  }
+  // The pseudo-terminal turns the line feed into CR LF on its way.
+  EXPECT_EQ(pty.shown(), "\r\r\n\x1b[0m\x1b[?25h");
+}
+
+TEST_F(TerminalConsoleTest, ATerminatingSignalRestoresTheTerminalAndEndsTheProcess) {
+  const struct termios before = pty.modes();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto console = make_terminal_console(pty.open_terminal(), environment, true);
+    console->set_cursor_shape(CursorShape::hidden);
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(pty.shown(), "\x1b[?25l\x1b[0m\x1b[?25h");
+  EXPECT_EQ(pty.modes().c_lflag, before.c_lflag);
+}
+
+}  // namespace
+}  // namespace quiplet

@@ -1,0 +1,31 @@
+#include "console/terminal_mode.h"
+
+#include "console/console.h"
+
+namespace quiplet {
+
+bool terminal_has_colors(const Environment& environment) {
+  const auto no_color = environment.get("NO_COLOR");
+  if (no_color && !no_color->empty()) {
+    return false;
+  }
+  const auto term = environment.get("TERM");
+  return term && !term->empty() && *term != "dumb";
+}
+
+ConsoleLayout choose_layout(int terminal_columns, int terminal_rows, bool colors) {
+  ConsoleLayout layout;
+  layout.rows = terminal_rows > 0 ? terminal_rows : 25;
+  const bool wide = terminal_columns <= 0 || terminal_columns >= 80;
+  layout.columns = wide ? 80 : 40;
+  if (!colors) {
+    layout.video_mode = wide ? MODE_BW80 : MODE_BW40;
+  } else if (!wide) {
+    layout.video_mode = MODE_COLOR40;
+  } else {
+    layout.video_mode = layout.rows == 25 ? MODE_COLOR80 : MODE_COLOR80_TALL;
+  }
+  return layout;
+}
+
+}  // namespace quiplet

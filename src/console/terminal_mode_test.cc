@@ -1,0 +1,59 @@
+#include "console/terminal_mode.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_platform.h"
+
+namespace quiplet {
+namespace {
+
+TEST(ChooseLayoutTest, TerminalSizeAndColoursPickTheMode) {
+  const struct {
+    int columns;
+    int rows;
+    bool colors;
+    ConsoleLayout layout;
+  } cases[] = {
+      {80, 25, true, {3, 80, 25}},   {200, 25, true, {3, 80, 25}}, {80, 24, true, {64, 80, 24}},
+      {132, 50, true, {64, 80, 50}}, {79, 25, true, {1, 40, 25}},  {40, 30, true, {1, 40, 30}},
+      {20, 10, true, {1, 40, 10}},   {0, 0, true, {3, 80, 25}},    {80, 25, false, {2, 80, 25}},
+      {100, 43, false, {2, 80, 43}}, {60, 25, false, {0, 40, 25}},
+  };
+  for (const auto& c : cases) {
+    const ConsoleLayout layout = choose_layout(c.columns, c.rows, c.colors);
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                 (c.colors ? " colour" : " no colour"));
+    EXPECT_EQ(layout.video_mode, c.layout.video_mode);
+    EXPECT_EQ(layout.columns, c.layout.columns);
+    EXPECT_EQ(layout.rows, c.layout.rows);
+  }
+}
+
+TEST(TerminalHasColorsTest, TermAndNoColorDecide) {
+  const struct {
+    std::optional<std::string> term;
+    std::optional<std::string> no_color;
+    bool colors;
+  } cases[] = {
+      {"xterm-256color", std::nullopt, true},
+      {"screen", "", true},
+      {"tmux-256color", "1", false},
+      {"dumb", std::nullopt, false},
+      {"", std::nullopt, false},
+      {std::nullopt, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    MemoryEnvironment environment;
+    if (c.term) {
+      environment.variables["TERM"] = *c.term;
+    }
+    if (c.no_color) {
+      environment.variables["NO_COLOR"] = *c.no_color;
+    }
+    EXPECT_EQ(terminal_has_colors(environment), c.colors)
+        << "TERM=" << c.term.value_or("(unset)") << " NO_COLOR=" << c.no_color.value_or("(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace quiplet

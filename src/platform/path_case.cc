@@ -1,0 +1,88 @@
+#include "platform/path_case.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "platform/dos_path.h"
+
+namespace quiplet {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+bool exists_as_written(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+/// The entry of `directory` that matches `name` without regard to case: an
+/// exact match, else the first case-insensitive one in byte order.
+std::optional<std::string> find_entry_ignoring_case(const std::string& directory,
+                                                    std::string_view name) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.empty() ? "." : directory.c_str()));
+  if (!dir) {
+    return std::nullopt;
+  }
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(dir.get())) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == name) {
+      return std::string(candidate);
+    }
+    // std::string compares bytes as unsigned, which is the byte order wanted.
+    if (same_name_ignoring_case(candidate, name) && (!best || candidate < *best)) {
+      best = std::string(candidate);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string match_path_case(const std::string& posix_path) {
+  std::string resolved = posix_path.starts_with('/') ? "/" : "";
+  bool searching = true;
+  size_t start = 0;
+  while (start <= posix_path.size()) {
+    size_t end = posix_path.find('/', start);
+    if (end == std::string::npos) {
+      end = posix_path.size();
+    }
+    std::string component = posix_path.substr(start, end - start);
+    start = end + 1;
+    if (component.empty()) {
+      continue;
+    }
+    if (!resolved.empty() && !resolved.ends_with('/')) {
+      resolved += '/';
+    }
+    if (searching && component != "." && component != ".." &&
+        !exists_as_written(resolved + component)) {
+      std::optional<std::string> match = find_entry_ignoring_case(resolved, component);
+      if (match) {
+        component = *match;
+      } else {
+        // Nothing below a missing component can exist: stop looking.
+        searching = false;
+      }
+    }
+    resolved += component;
+  }
+  if (posix_path.ends_with('/') && !resolved.ends_with('/')) {
+    resolved += '/';
+  }
+  return resolved;
+}
+
+std::optional<std::string> resolve_dos_path(std::string_view dos_path) {
+  if (dos_path.empty()) {
+    return std::nullopt;
+  }
+  return match_path_case(to_posix_path(dos_path));
+}
+
+}  // namespace quiplet

@@ -1,0 +1,29 @@
+#include <cstdlib>
+
+#include "platform/posix.h"
+
+namespace quiplet {
+namespace {
+
+class ProcessEnvironment : public Environment {
+ public:
+  std::optional<std::string> get(const std::string& name) const override {
+    // getenv would take "A=B" as the variable A with a value starting "B=".
+    if (name.empty() || name.find('=') != std::string::npos) {
+      return std::nullopt;
+    }
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) {
+      return std::nullopt;
+    }
+    return std::string(value);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Environment> make_process_environment() {
+  return std::make_unique<ProcessEnvironment>();
+}
+
+}  // namespace quiplet

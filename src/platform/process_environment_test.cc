@@ -1,0 +1,31 @@
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/posix.h"
+
+namespace quiplet {
+namespace {
+
+TEST(ProcessEnvironment, LooksUpVariablesByTheirExactName) {
+  ASSERT_EQ(setenv("QUIPLET_ENV_TEST", "c:\\tags", 1), 0);
+  ASSERT_EQ(setenv("QUIPLET_ENV_EMPTY", "", 1), 0);
+  unsetenv("quiplet_env_test");
+  auto environment = make_process_environment();
+
+  EXPECT_EQ(environment->get("QUIPLET_ENV_TEST"), "c:\\tags");
+  // Set but empty is not the same as unset: the cache then goes to the root.
+  EXPECT_EQ(environment->get("QUIPLET_ENV_EMPTY"), "");
+  EXPECT_EQ(environment->get("quiplet_env_test"), std::nullopt);
+  EXPECT_EQ(environment->get("QUIPLET_ENV"), std::nullopt);
+  EXPECT_EQ(environment->get(""), std::nullopt);
+  ASSERT_EQ(setenv("QUIPLET_ENV_TEST", "a=b", 1), 0);
+  EXPECT_EQ(environment->get("QUIPLET_ENV_TEST=a"), std::nullopt);
+
+  unsetenv("QUIPLET_ENV_TEST");
+  unsetenv("QUIPLET_ENV_EMPTY");
+  EXPECT_EQ(environment->get("QUIPLET_ENV_TEST"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quiplet

@@ -1,0 +1,35 @@
+#include <unistd.h>
+
+#include "platform/crlf_writer.h"
+#include "platform/locale.h"
+#include "platform/posix.h"
+
+namespace quiplet {
+namespace {
+
+class PosixStdStream : public StdStream {
+ public:
+  explicit PosixStdStream(int fd)
+      : writer_(fd), terminal_(isatty(fd) == 1), glyphs_(terminal_ && locale_is_utf8()) {}
+  ~PosixStdStream() override { writer_.flush(); }
+  PosixStdStream(const PosixStdStream&) = delete;
+  PosixStdStream& operator=(const PosixStdStream&) = delete;
+
+  void write(std::string_view text) override { writer_.write(text); }
+  bool is_terminal() const override { return terminal_; }
+  bool shows_glyphs() const override { return glyphs_; }
+  void flush() override { writer_.flush(); }
+
+ private:
+  CrlfWriter writer_;
+  bool terminal_;
+  bool glyphs_;
+};
+
+}  // namespace
+
+std::unique_ptr<StdStream> make_std_stream(int fd) {
+  return std::make_unique<PosixStdStream>(fd);
+}
+
+}  // namespace quiplet

@@ -1,0 +1,128 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/posix.h"
+
+namespace quiplet {
+namespace {
+
+class Pipe {
+ public:
+  Pipe() { ok_ = pipe2(fds_, O_CLOEXEC) == 0; }
+  ~Pipe() {
+    close_reader();
+    close_writer();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  bool ok() const { return ok_; }
+  int writer() const { return fds_[1]; }
+  void close_reader() { close_end(0); }
+  void close_writer() { close_end(1); }
+  /// Everything written until the writing end is closed.
+  std::string drain() {
+    close_writer();
+    std::string bytes;
+    char block[4096];
+    ssize_t got;
+    while ((got = read(fds_[0], block, sizeof block)) > 0) {
+      bytes.append(block, static_cast<size_t>(got));
+    }
+    return bytes;
+  }
+  /// What has arrived so far, without waiting for more.
+  std::string available() {
+    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    std::string bytes;
+    char block[4096];
+    ssize_t got;
+    while ((got = read(fds_[0], block, sizeof block)) > 0) {
+      bytes.append(block, static_cast<size_t>(got));
+    }
+    return bytes;
+  }
+
+ private:
+  void close_end(int end) {
+    if (fds_[end] >= 0) {
+      close(fds_[end]);
+      fds_[end] = -1;
+    }
+  }
+  int fds_[2] = {-1, -1};
+  bool ok_;
+};
+
+TEST(StdStream, WritesCrLfLineEndsOnFlushAndAtTheEnd) {
+  Pipe pipe;
+  ASSERT_TRUE(pipe.ok());
+  auto stream = make_std_stream(pipe.writer());
+  stream->write("Cannot find/open mytags.txt\n");
+  EXPECT_EQ(pipe.available(), "");
+  stream->flush();
+  EXPECT_EQ(pipe.available(), "Cannot find/open mytags.txt\r\n");
+  stream->write("usage\n\n\xC9\xCD\xBB");
+  stream.reset();
+  EXPECT_EQ(pipe.drain(), "usage\r\n\r\n\xC9\xCD\xBB");
+}
+
+TEST(StdStream, LongTextPassesWhole) {
+  Pipe pipe;
+  ASSERT_TRUE(pipe.ok());
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    text += "row " + std::to_string(i) + "\n";
+    expected += "row " + std::to_string(i) + "\r\n";
+  }
+  ASSERT_LT(expected.size(), 60000u);  // fits the pipe, so nothing waits for a reader
+  make_std_stream(pipe.writer())->write(text);
+  std::string got = pipe.drain();
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected);
+}
+
+TEST(StdStream, PipeIsNoGlyphTerminal) {
+  Pipe pipe;
+  ASSERT_TRUE(pipe.ok());
+  EXPECT_FALSE(make_std_stream(pipe.writer())->shows_glyphs());
+}
+
+TEST(StdStream, WriteErrorsAreIgnored) {
+  // As in the program, a reader that went away must not kill the process.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  {
+    Pipe pipe;
+    ASSERT_TRUE(pipe.ok());
+    pipe.close_reader();
+    auto stream = make_std_stream(pipe.writer());
+    stream->write(std::string(70000, 'x') + "\n");
+    stream->flush();
+    stream->write("more\n");
+  }
+  sigaction(SIGPIPE, &previous, nullptr);
+
+  int closed = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(closed, 0);
+  close(closed);
+  auto stream = make_std_stream(closed);
+  EXPECT_FALSE(stream->shows_glyphs());
+  stream->write("lost\n");
+  stream->flush();
+
+  int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full >= 0) {
+    make_std_stream(full)->write("no space\n");
+    close(full);
+  }
+}
+
+}  // namespace
+}  // namespace quiplet

@@ -1,0 +1,147 @@
+#include "present/colors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/memory_console.h"
+#include "platform/memory_platform.h"
+
+namespace quiplet {
+namespace {
+
+TEST(ColorTable, RowsInTestingOrder) {
+  const std::vector<std::string> names = {"BLACK",    "BLUE",         "GREEN",      "CYAN",
+                                          "RED",      "MAGENTA",      "BROWN",      "LIGHTGRAY",
+                                          "DARKGRAY", "LIGHTBLUE",    "LIGHTGREEN", "LIGHTCYAN",
+                                          "LIGHTRED", "LIGHTMAGENTA", "YELLOW",     "WHITE"};
+  // ANSI numbers run red 1 ... blue 4, the PC's blue 1 ... red 4.
+  const std::vector<std::string> dark_ansi = {"0", "4", "2", "6", "1", "5", "3", "7"};
+  for (int i = 0; i < 16; ++i) {
+    const ColorEntry& entry = color_table[i];
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(entry.name, names[i]);
+    EXPECT_EQ(entry.console_color, i);
+    std::string digit = dark_ansi[i % 8];
+    EXPECT_EQ(std::string(entry.ansi_fg), i < 8 ? "3" + digit : "3" + digit + ";1");
+    if (i < 8) {
+      ASSERT_NE(entry.ansi_bg, nullptr);
+      EXPECT_EQ(std::string(entry.ansi_bg), "4" + digit);
+    } else {
+      EXPECT_EQ(entry.ansi_bg, nullptr);
+    }
+  }
+}
+
+struct ValidateCase {
+  std::string bg;
+  std::string fg;
+  bool valid;
+  std::string output;
+};
+
+TEST(ValidateColors, AcceptsAndRefusesNames) {
+  const std::vector<ValidateCase> cases = {
+      {"cyan", "white", true, ""},
+      {"CYAN", "WHITE", true, ""},
+      {"Cyan", "wHiTe", true, ""},
+      {"lightgray", "lightmagenta", true, ""},
+      {"black", "black", true, ""},
+      // Foreground-only names cannot be a background.
+      {"yellow", "white", false, "Invalid background color yellow\r\n"},
+      {"darkgray", "white", false, "Invalid background color darkgray\r\n"},
+      {"", "white", false, "Invalid background color \r\n"},
+      {"cyan", "", false, "Invalid foreground color \r\n"},
+      // No trimming, no abbreviation.
+      {"blue", "white ", false, "Invalid foreground color white \r\n"},
+      {"blue", "whit", false, "Invalid foreground color whit\r\n"},
+      {" blue", "white", false, "Invalid background color  blue\r\n"},
+      {"purple", "white", false, "Invalid background color purple\r\n"},
+      // Only one message, and it is about the background.
+      {"purple", "orange", false, "Invalid background color purple\r\n"},
+      // Longer than any name: refused, and named in full.
+      {"lightmagentaxx", "white", false, "Invalid background color lightmagentaxx\r\n"},
+      {"blue", "lightmagentalightmagenta", false,
+       "Invalid foreground color lightmagentalightmagenta\r\n"},
+      // Only ASCII letters fold: a Latin-1 capital E is not an E.
+      {"blue", "WHIT\xC9", false, "Invalid foreground color WHIT\xC9\r\n"},
+  };
+  for (const ValidateCase& c : cases) {
+    SCOPED_TRACE("bg \"" + c.bg + "\", fg \"" + c.fg + "\"");
+    MemoryStream out;
+    EXPECT_EQ(validate_colors(c.bg, c.fg, out), c.valid);
+    EXPECT_EQ(out.bytes, c.output);
+  }
+}
+
+TEST(DefaultColors, FollowTheVideoMode) {
+  const ColorSet mono{"BLACK", "WHITE", "40", "37;1"};
+  const ColorSet colour{"CYAN", "WHITE", "46", "37;1"};
+  const std::vector<std::pair<int, ColorSet>> cases = {
+      {0, mono}, {1, colour}, {2, mono}, {3, colour}, {7, colour}, {64, colour},
+  };
+  for (const auto& [mode, expected] : cases) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    ColorSet set = default_colors(mode);
+    EXPECT_EQ(set.bg_name, expected.bg_name);
+    EXPECT_EQ(set.fg_name, expected.fg_name);
+    EXPECT_EQ(set.bg_code, expected.bg_code);
+    EXPECT_EQ(set.fg_code, expected.fg_code);
+    MemoryStream out;
+    EXPECT_TRUE(validate_colors(set.bg_name, set.fg_name, out));
+  }
+}
+
+// Follows the attribute as a PC does and keeps the order of the calls.
+class RecordingConsole : public MemoryConsole {
+ public:
+  explicit RecordingConsole(uint8_t start) : attr(start) {}
+  void set_text_background(int color) override {
+    calls.push_back("background " + std::to_string(color));
+    attr = static_cast<uint8_t>((attr & 0x8F) | (color << 4));
+  }
+  void set_text_color(int color) override {
+    calls.push_back("color " + std::to_string(color));
+    attr = static_cast<uint8_t>((attr & 0x70) | color);
+  }
+  uint8_t attr;
+  std::vector<std::string> calls;
+};
+
+TEST(ApplyColors, YellowOnBlue) {
+  MemoryConsole console;
+  AnsiCodes codes = apply_colors(console, "blue", "yellow");
+  EXPECT_EQ(console.screen().attribute(), 0x1E);
+  EXPECT_EQ(codes.bg_code, "44");
+  EXPECT_EQ(codes.fg_code, "33;1");
+}
+
+TEST(ApplyColors, BackgroundFirstAndBlinkCleared) {
+  RecordingConsole console(0xCF);  // blinking white on red
+  apply_colors(console, "BLUE", "Yellow");
+  EXPECT_EQ(console.calls, (std::vector<std::string>{"background 1", "color 14"}));
+  EXPECT_EQ(console.attr, 0x1E);
+}
+
+TEST(ApplyColors, ReplacesWhateverAttributeWasSet) {
+  MemoryConsole console;
+  apply_colors(console, "lightgray", "lightred");
+  EXPECT_EQ(console.screen().attribute(), 0x7C);
+  AnsiCodes codes = apply_colors(console, "black", "darkgray");
+  EXPECT_EQ(console.screen().attribute(), 0x08);
+  EXPECT_EQ(codes.bg_code, "40");
+  EXPECT_EQ(codes.fg_code, "30;1");
+}
+
+TEST(ApplyColors, DefaultsGiveTheirOwnCodes) {
+  MemoryConsole console;
+  ColorSet set = default_colors(MODE_COLOR80);
+  AnsiCodes codes = apply_colors(console, set.bg_name, set.fg_name);
+  EXPECT_EQ(console.screen().attribute(), 0x3F);
+  EXPECT_EQ(codes.bg_code, "46");
+  EXPECT_EQ(codes.fg_code, "37;1");
+}
+
+}  // namespace
+}  // namespace quiplet

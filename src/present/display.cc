@@ -1,0 +1,49 @@
+#include "present/display.h"
+
+#include <string_view>
+
+namespace quiplet {
+
+namespace {
+
+constexpr int BOX_TOP_ROW = 5;
+constexpr int PROMPT_COLUMN = 16;
+constexpr int PROMPT_ROW = 17;
+constexpr std::string_view PROMPT = "Press Enter for another tagline or Esc to exit...\n";
+
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_ESC = 27;
+
+void draw_box_rows(Console& console, const TaglineBox& box) {
+  for (size_t i = 0; i < box.rows.size(); ++i) {
+    console.move_cursor(box.box_left, BOX_TOP_ROW + static_cast<int>(i));
+    console.put_text(box.rows[i]);
+  }
+}
+
+void draw_prompt(Console& console) {
+  console.restore_normal_attribute();
+  console.move_cursor(PROMPT_COLUMN, PROMPT_ROW);
+  console.put_text(PROMPT);
+}
+
+/// Reads keys until Enter or Esc and returns that one. Anything else,
+/// including the two halves of an extended key, is ignored without a sign.
+int wait_for_enter_or_esc(Console& console) {
+  for (;;) {
+    int key = console.read_key();
+    if (key == KEY_ENTER || key == KEY_ESC) {
+      return key;
+    }
+  }
+}
+
+}  // namespace
+
+bool show_box(Console& console, const TaglineBox& box) {
+  draw_box_rows(console, box);
+  draw_prompt(console);
+  return wait_for_enter_or_esc(console) == KEY_ENTER;
+}
+
+}  // namespace quiplet
