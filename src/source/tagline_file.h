@@ -8,12 +8,14 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "source/text_scanner.h"
 
 namespace quiplet {
 
 struct TaglineFile {
   std::unique_ptr<InputFile> stream;
   uint32_t tag_size = 0;  // the raw size in bytes, modulo 2^32
+  TextScanner scanner;    // where counting and drawing stand in the text
 };
 
 /// Opens the tagline file for the run and takes its size. Nothing when it

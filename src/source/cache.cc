@@ -1,0 +1,111 @@
+#include "source/cache.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace quiplet {
+namespace {
+
+constexpr const char* CACHE_VARIABLE = "QUIPLET";
+constexpr const char* CACHE_NAME = "quiplet.cfg";
+constexpr size_t SIZE_DIGITS = 8;
+constexpr size_t COUNT_DIGITS = 7;
+constexpr size_t RECORD_LENGTH = SIZE_DIGITS + COUNT_DIGITS;
+
+/// The record at the head of the cache file.
+struct CountCache {
+  uint16_t stored_size = 0;
+  uint16_t stored_count = 0;
+};
+
+bool ends_with_separator(const std::string& path) {
+  return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+/// A field of fixed width, all digits, taken modulo 65,536.
+std::optional<uint16_t> read_field(std::string_view digits) {
+  uint32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return static_cast<uint16_t>(value & 0xFFFF);
+}
+
+/// Nothing when the record does not yield both numbers; such a record is
+/// then rewritten like a stale one, which repairs the file.
+std::optional<CountCache> read_record(DataFile& cache) {
+  char bytes[RECORD_LENGTH];
+  if (cache.read_start(bytes, RECORD_LENGTH) != RECORD_LENGTH) {
+    return std::nullopt;
+  }
+  std::string_view record(bytes, RECORD_LENGTH);
+  std::optional<uint16_t> size = read_field(record.substr(0, SIZE_DIGITS));
+  std::optional<uint16_t> count = read_field(record.substr(SIZE_DIGITS, COUNT_DIGITS));
+  if (!size || !count) {
+    return std::nullopt;
+  }
+  return CountCache{*size, *count};
+}
+
+/// A failed write is not reported: the run goes on with the count it has.
+void write_record(DataFile& cache, const CountCache& record) {
+  char bytes[RECORD_LENGTH + 1];
+  std::snprintf(bytes, sizeof bytes, "%08u%07u", unsigned{record.stored_size},
+                unsigned{record.stored_count});
+  cache.write_start(std::string_view(bytes, RECORD_LENGTH));
+}
+
+/// A file of 65,536 bytes or more never matches its record, which holds the
+/// size modulo 65,536, and so is counted on every run.
+bool is_current(const std::optional<CountCache>& record, uint32_t tag_size) {
+  return record && uint32_t{record->stored_size} == tag_size;
+}
+
+}  // namespace
+
+std::string cache_path(const Environment& environment) {
+  std::string path;
+  if (std::optional<std::string> directory = environment.get(CACHE_VARIABLE)) {
+    path = *directory;
+    // An empty value gets the separator too: the root of the current drive.
+    if (!ends_with_separator(path)) {
+      path += '\\';
+    }
+  }
+  return path + CACHE_NAME;
+}
+
+LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const Environment& environment) {
+  std::string path = cache_path(environment);
+  std::optional<uint64_t> cache_size = files.find_file(path);
+  std::unique_ptr<DataFile> cache;
+  std::optional<CountCache> record;
+  // The cache file is opened or created before anything is counted, so a
+  // cache that cannot be kept ends the run without reading the tagline file.
+  if (cache_size && *cache_size > 0) {
+    cache = files.open_data(path);
+    if (!cache) {
+      return LineCount{CacheStatus::open_failed, 0};
+    }
+    record = read_record(*cache);
+  } else {
+    cache = files.create_data(path);
+    if (!cache) {
+      return LineCount{CacheStatus::create_failed, 0};
+    }
+  }
+  if (is_current(record, file.tag_size)) {
+    return LineCount{CacheStatus::ok, record->stored_count};
+  }
+  CountCache fresh{static_cast<uint16_t>(file.tag_size & 0xFFFF), count_lines(file)};
+  write_record(*cache, fresh);
+  cache.reset();
+  return LineCount{CacheStatus::ok, fresh.stored_count};
+}
+
+}  // namespace quiplet

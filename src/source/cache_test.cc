@@ -1,0 +1,169 @@
+#include "source/cache.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/memory_file_system.h"
+#include "platform/memory_platform.h"
+
+namespace quiplet {
+namespace {
+
+TEST(CachePathTest, DirectoryFromQuipletOrCurrent) {
+  struct Case {
+    std::optional<std::string> quiplet;
+    std::string path;
+  } cases[] = {
+      {std::nullopt, "quiplet.cfg"},
+      {"C:\\TAGS", "C:\\TAGS\\quiplet.cfg"},
+      {"C:\\TAGS\\", "C:\\TAGS\\quiplet.cfg"},
+      {"/home/me/tags/", "/home/me/tags/quiplet.cfg"},
+      {"", "\\quiplet.cfg"},
+      {std::string(200, 'd'), std::string(200, 'd') + "\\quiplet.cfg"},
+  };
+  for (const Case& c : cases) {
+    MemoryEnvironment environment;
+    if (c.quiplet) {
+      environment.variables["QUIPLET"] = *c.quiplet;
+    }
+    EXPECT_EQ(cache_path(environment), c.path) << c.quiplet.value_or("(unset)");
+  }
+}
+
+TEST(CachePathTest, MatchesTheVariableNameExactly) {
+  MemoryEnvironment environment;
+  environment.variables["quiplet"] = "C:\\TAGS";
+  EXPECT_EQ(cache_path(environment), "quiplet.cfg");
+}
+
+class ObtainLineCountTest : public testing::Test {
+ protected:
+  static constexpr const char* TAGLINES = "TAGLINES.TXT";
+  static constexpr const char* CACHE = "quiplet.cfg";
+
+  MemoryFileSystem::Entry& taglines(const std::string& text) {
+    return files_.add_file(TAGLINES, text);
+  }
+
+  /// One run's worth: open the tagline file, then obtain its count.
+  LineCount run() {
+    std::optional<TaglineFile> file = open_tagline_file(files_, TAGLINES);
+    EXPECT_TRUE(file);
+    return obtain_line_count(*file, files_, environment_);
+  }
+
+  size_t bytes_read() { return files_.entry(TAGLINES)->bytes_read; }
+
+  MemoryFileSystem files_;
+  MemoryEnvironment environment_;
+};
+
+TEST_F(ObtainLineCountTest, FirstRunCountsAndSecondRunTrustsTheRecord) {
+  taglines("one\ntwo\n");
+  LineCount first = run();
+  EXPECT_EQ(first.status, CacheStatus::ok);
+  EXPECT_EQ(first.line_count, 2);
+  EXPECT_EQ(files_.contents(CACHE), "000000080000002");
+
+  size_t read_by_count = bytes_read();
+  EXPECT_GT(read_by_count, 0u);
+  LineCount second = run();
+  EXPECT_EQ(second.status, CacheStatus::ok);
+  EXPECT_EQ(second.line_count, 2);
+  EXPECT_EQ(bytes_read(), read_by_count);
+}
+
+TEST_F(ObtainLineCountTest, SameSizeTakesTheStoredCountEvenIfWrong) {
+  taglines("one\ntwo\n");
+  files_.add_file(CACHE, "000000080000009");
+  EXPECT_EQ(run().line_count, 9);
+  EXPECT_EQ(bytes_read(), 0u);
+}
+
+TEST_F(ObtainLineCountTest, RecountsAndRewritesAStaleOrBrokenRecord) {
+  const std::string broken[] = {
+      "",                 // empty: treated as missing and created anew
+      "000000990000005",  // another size
+      "00000008000000",   // too short
+      "0000000800000x2",  // not all digits
+      " 00000080000002",
+      "-00000080000002",
+  };
+  for (const std::string& record : broken) {
+    SCOPED_TRACE(testing::PrintToString(record));
+    taglines("one\ntwo\n");
+    files_.add_file(CACHE, record);
+    LineCount count = run();
+    EXPECT_EQ(count.status, CacheStatus::ok);
+    EXPECT_EQ(count.line_count, 2);
+    EXPECT_GT(bytes_read(), 0u);
+    EXPECT_EQ(files_.contents(CACHE), "000000080000002");
+  }
+}
+
+TEST_F(ObtainLineCountTest, RewriteKeepsTheTailOfALongerCacheFile) {
+  taglines("one\ntwo\n");
+  files_.add_file(CACHE, "000000990000005 written by hand\r\n");
+  EXPECT_EQ(run().line_count, 2);
+  EXPECT_EQ(files_.contents(CACHE), "000000080000002 written by hand\r\n");
+  // Only the first 15 bytes are the record: the next run trusts it.
+  size_t read_by_count = bytes_read();
+  EXPECT_EQ(run().line_count, 2);
+  EXPECT_EQ(bytes_read(), read_by_count);
+}
+
+TEST_F(ObtainLineCountTest, ValuesAbove65535AreTakenModulo65536) {
+  taglines("one\ntwo\n");
+  files_.add_file(CACHE, "000655440065539");  // 8 + 65,536 and 3 + 65,536
+  EXPECT_EQ(run().line_count, 3);
+  EXPECT_EQ(bytes_read(), 0u);
+}
+
+TEST_F(ObtainLineCountTest, LargeFileIsRecordedModulo65536AndCountedEveryRun) {
+  std::string text;
+  for (int line = 0; line < 7000; ++line) {
+    text += "123456789\n";  // 70,000 bytes in all
+  }
+  taglines(text);
+  EXPECT_EQ(run().line_count, 7000);
+  EXPECT_EQ(files_.contents(CACHE), "000044640007000");
+  size_t after_first = bytes_read();
+  EXPECT_EQ(run().line_count, 7000);
+  EXPECT_EQ(bytes_read(), 2 * after_first);
+  EXPECT_EQ(files_.contents(CACHE), "000044640007000");
+}
+
+TEST_F(ObtainLineCountTest, RecordsASaturatedCount) {
+  taglines(std::string(70000, '\n'));
+  EXPECT_EQ(run().line_count, 65535);
+  EXPECT_EQ(files_.contents(CACHE), "000044640065535");
+}
+
+TEST_F(ObtainLineCountTest, ReadOnlyCacheFailsToOpenBeforeAnythingIsRead) {
+  taglines("one\ntwo\n");
+  files_.add_file(CACHE, "000000990000005").read_only = true;
+  EXPECT_EQ(run().status, CacheStatus::open_failed);
+  EXPECT_EQ(bytes_read(), 0u);
+  EXPECT_EQ(files_.contents(CACHE), "000000990000005");
+}
+
+TEST_F(ObtainLineCountTest, MissingDirectoryFailsToCreate) {
+  taglines("one\ntwo\n");
+  environment_.variables["QUIPLET"] = "c:/missing";
+  EXPECT_EQ(run().status, CacheStatus::create_failed);
+  EXPECT_EQ(bytes_read(), 0u);
+}
+
+TEST_F(ObtainLineCountTest, CacheGoesWhereQuipletPoints) {
+  taglines("one\ntwo\n");
+  files_.add_directory("c:/tags");
+  environment_.variables["QUIPLET"] = "c:/tags/";
+  EXPECT_EQ(run().line_count, 2);
+  EXPECT_EQ(files_.contents("c:/tags/quiplet.cfg"), "000000080000002");
+  EXPECT_FALSE(files_.exists(CACHE));
+}
+
+}  // namespace
+}  // namespace quiplet

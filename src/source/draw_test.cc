@@ -1,0 +1,217 @@
+#include "source/draw.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/memory_file_system.h"
+#include "platform/memory_platform.h"
+#include "source/line_reads.h"
+#include "source/random.h"
+
+namespace quiplet {
+namespace {
+
+const std::string CTRL_Z = "\x1A";
+
+/// A manual clock that gives up once every seed has come round: a draw still
+/// going then would never end, and the test should fail rather than hang.
+class BoundedClock : public ManualClock {
+ public:
+  using ManualClock::ManualClock;
+  void wait_for_next_second() override {
+    if (waits > 0xFFFF) {
+      throw std::runtime_error("the draw never ends");
+    }
+    ManualClock::wait_for_next_second();
+  }
+};
+
+/// The first second of the clock whose seed makes `pick`.
+uint32_t second_picking(uint16_t pick, uint16_t line_count) {
+  for (uint32_t second = 0; second <= 0xFFFF; ++second) {
+    if (pick_line(static_cast<uint16_t>(second), line_count) == pick) {
+      return second;
+    }
+  }
+  ADD_FAILURE() << "no second picks " << pick << " of " << line_count;
+  return 0;
+}
+
+class DrawTest : public testing::Test {
+ protected:
+  TaglineFile& open(const std::string& text) {
+    entry_ = &files_.add_file("taglines.txt", text);
+    file_ = open_tagline_file(files_, "taglines.txt");
+    EXPECT_TRUE(file_);
+    return *file_;
+  }
+
+  MemoryFileSystem files_;
+  MemoryFileSystem::Entry* entry_ = nullptr;
+  std::optional<TaglineFile> file_;
+};
+
+struct DrawCase {
+  const char* name;
+  std::string text;
+  uint16_t line_count;
+  uint16_t pick;
+  std::optional<std::string> tagline;  // nothing: too long, drawn again
+};
+
+const std::string DIGITS_100 = [] {
+  std::string line;
+  for (int i = 0; i < 10; ++i) {
+    line += "0123456789";
+  }
+  return line;
+}();
+
+TEST_F(DrawTest, TrimsThePickedLineReadByTheRules) {
+  const DrawCase cases[] = {
+      {"first of two", "one\ntwo\n", 2, 1, "one"},
+      {"second of two", "one\ntwo\n", 2, 2, "two"},
+      {"CR LF ends", "one\r\ntwo\r\n", 2, 2, "two"},
+      {"CR inside a line", "o\rne\n", 1, 1, "one"},
+      {"a single line feed", "\n", 1, 1, ""},
+      {"first piece of 100", DIGITS_100 + "\n", 2, 1, std::nullopt},
+      {"last 21 of 100", DIGITS_100 + "\n", 2, 2, DIGITS_100.substr(79)},
+      {"first piece of 79", std::string(79, 'x') + "\n", 2, 1, std::nullopt},
+      {"line feed after 79", std::string(79, 'x') + "\n", 2, 2, ""},
+      {"72 shown whole", std::string(72, 'x') + "\n", 1, 1, std::string(72, 'x')},
+      {"73 too long", std::string(73, 'x') + "\n", 1, 1, std::nullopt},
+      {"78 too long", std::string(78, 'x') + "\n", 1, 1, std::nullopt},
+      {"NUL cuts short", std::string("abc\0def\n", 8), 1, 1, "ab"},
+      {"NUL first", std::string("\0abc\n", 5), 1, 1, ""},
+      {"a long line cut by a NUL", std::string(10, 'x') + '\0' + std::string(70, 'y') + "\n", 2, 1,
+       std::string(9, 'x')},
+      // Counts from an out-of-date cache record:
+      {"past the end keeps the last read", "a\nb\n" + CTRL_Z + "c\n", 3, 3, "b"},
+      {"past the end, last line without LF", "one\ntwo", 4, 3, "tw"},
+      {"uncounted tail drawn when stale", "one\ntwo", 2, 2, "tw"},
+      {"no line read at all", "", 3, 2, ""},
+      {"only CR and Ctrl-Z", "\r\r" + CTRL_Z + "abc\n", 2, 1, ""},
+  };
+  for (const DrawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaglineFile& file = open(c.text);
+    if (!c.tagline) {
+      EXPECT_GT(trimmed_tagline(line_read_at(file, c.pick)).size(), TAGLINE_LIMIT);
+      continue;
+    }
+    BoundedClock clock(second_picking(c.pick, c.line_count));
+    std::optional<DrawnTagline> drawn = draw_tagline(file, c.line_count, clock);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->pick, c.pick);
+    EXPECT_EQ(drawn->tagline, *c.tagline);
+    EXPECT_EQ(clock.waits, 0);
+  }
+}
+
+TEST_F(DrawTest, NeverPicksBeyondLineRead32767) {
+  std::string text;
+  for (int line = 1; line <= 40000; ++line) {
+    text += std::to_string(line) + "\n";
+  }
+  TaglineFile& file = open(text);
+  ASSERT_EQ(count_lines(file), 40000);
+  uint16_t highest = 0;
+  for (uint32_t i = 0; i < 1000; ++i) {
+    BoundedClock clock(i * 65 + 3);
+    std::optional<DrawnTagline> drawn = draw_tagline(file, 40000, clock);
+    ASSERT_TRUE(drawn);
+    ASSERT_GE(drawn->pick, 1);
+    ASSERT_LE(drawn->pick, RANDOM_MAX);
+    ASSERT_EQ(drawn->tagline, std::to_string(drawn->pick));
+    highest = std::max(highest, drawn->pick);
+  }
+  EXPECT_GT(highest, 30000);  // the draws do spread over the reachable lines
+}
+
+TEST_F(DrawTest, SameSecondSamePick) {
+  std::string text;
+  for (int line = 1; line <= 50; ++line) {
+    text += "tagline " + std::to_string(line) + "\n";
+  }
+  TaglineFile& file = open(text);
+  BoundedClock clock(12345);
+  std::optional<DrawnTagline> first = draw_tagline(file, 50, clock);
+  std::optional<DrawnTagline> second = draw_tagline(file, 50, clock);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->pick, second->pick);
+  EXPECT_EQ(first->tagline, second->tagline);
+  clock.advance();
+  // Some later second gives another pick: the draw does follow the clock.
+  bool changed = false;
+  for (int i = 0; i < 20 && !changed; ++i, clock.advance()) {
+    changed = draw_tagline(file, 50, clock)->pick != first->pick;
+  }
+  EXPECT_TRUE(changed);
+}
+
+TEST_F(DrawTest, TooLongLineWaitsForTheNextSecond) {
+  // Read 1 is the first 79 characters of a long line; reads 2 and 3 fit.
+  TaglineFile& file = open(DIGITS_100 + "\nshort\n");
+  uint32_t start = second_picking(1, 3);
+  int long_seconds = 0;
+  while (pick_line(static_cast<uint16_t>(start + long_seconds), 3) == 1) {
+    ++long_seconds;
+  }
+  BoundedClock clock(start);
+  std::optional<DrawnTagline> drawn = draw_tagline(file, 3, clock);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(clock.waits, long_seconds);
+  EXPECT_EQ(drawn->pick, pick_line(static_cast<uint16_t>(start + long_seconds), 3));
+  EXPECT_NE(drawn->pick, 1);
+}
+
+TEST_F(DrawTest, StaleCountReachesTheUncountedTail) {
+  // 100 characters without a line feed: one counted read of 79 characters
+  // and a tail of 21 that only an out-of-date count of 2 can reach.
+  TaglineFile& file = open(std::string(100, 'x'));
+  ASSERT_EQ(count_lines(file), 1);
+  BoundedClock clock(second_picking(1, 2));
+  std::optional<DrawnTagline> drawn = draw_tagline(file, 2, clock);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->pick, 2);
+  EXPECT_EQ(drawn->tagline, std::string(20, 'x'));
+  EXPECT_GE(clock.waits, 1);
+}
+
+TEST_F(DrawTest, NothingWhenNoLineCanEverBeDrawn) {
+  std::string too_long_lines;
+  for (int length = 73; length <= 78; ++length) {
+    too_long_lines += std::string(length, 'x') + "\n";
+  }
+  std::string beyond_reach;
+  for (int line = 0; line < RANDOM_MAX; ++line) {
+    beyond_reach += std::string(78, 'x') + "\n";
+  }
+  beyond_reach += "only this one fits\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    uint16_t line_count;
+  } cases[] = {
+      {"line count 0", "one\n", 0},
+      {"one long line", std::string(78, 'x') + "\n", 1},
+      {"short piece not counted", DIGITS_100 + "\n", 1},
+      {"79 without line feed", std::string(79, 'x'), 1},
+      {"lines of 73 to 78", too_long_lines, 6},
+      {"stale count, long last line", std::string(79, 'x'), 5},
+      {"short line beyond read 32,767", beyond_reach, RANDOM_MAX + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaglineFile& file = open(c.text);
+    BoundedClock clock(4242);
+    EXPECT_FALSE(draw_tagline(file, c.line_count, clock));
+    EXPECT_EQ(clock.waits, 0);
+  }
+}
+
+}  // namespace
+}  // namespace quiplet

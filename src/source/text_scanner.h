@@ -1,0 +1,49 @@
+// The tagline file's text, scanned a block at a time: carriage returns are
+// dropped, the first Ctrl-Z ends it, and it is consumed as line reads of at
+// most 79 characters (a line feed ends a read early and belongs to it).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quiplet {
+
+struct TaglineFile;
+
+constexpr size_t LINE_READ_LIMIT = 79;
+constexpr size_t BLOCK_SIZE = 64 * 1024;
+constexpr char CARRIAGE_RETURN = '\r';
+constexpr char END_OF_TEXT = '\x1A';
+
+/// One line read as a C string: up to 79 characters and the terminator.
+using LineBuffer = std::array<char, LINE_READ_LIMIT + 1>;
+
+/// Where the scan stands. The block is allocated once and never grows, so
+/// memory stays the same whatever the file's size.
+struct TextScanner {
+  std::vector<char> block = std::vector<char>(BLOCK_SIZE);
+  size_t position = 0;    // the next unread character of the block
+  size_t end = 0;         // the end of the block's text
+  bool finished = false;  // a Ctrl-Z was met or the stream gave no more
+};
+
+struct SkippedReads {
+  uint64_t reads = 0;          // line reads performed, a last partial one included
+  bool ended_partial = false;  // the last of them ran into the end mid-line
+};
+
+/// Rewinds the stream and forgets the block, so that the text is read again
+/// from its start (and up to the same Ctrl-Z).
+void restart_text(TaglineFile& file);
+
+/// Performs up to `limit` line reads without keeping their characters.
+/// Stops early, with fewer reads, when the text ends.
+SkippedReads skip_line_reads(TaglineFile& file, uint64_t limit);
+
+/// Performs one line read into `line` and returns its length. Returns 0 and
+/// leaves `line` untouched when no character is left.
+size_t take_line_read(TaglineFile& file, LineBuffer& line);
+
+}  // namespace quiplet
