@@ -220,7 +220,8 @@ std::unique_ptr<Console> make_terminal_console(int fd, const Environment& enviro
   }
   const TerminalSize size = terminal_size(fd);
   const bool colors = terminal_has_colors(environment);
-  const ConsoleLayout layout = choose_layout(size.columns, size.rows, colors);
+  const ConsoleLayout layout =
+      choose_layout(size.columns, size.rows, colors && !user_declines_color(environment));
   return std::make_unique<TerminalConsole>(fd, std::move(guard), layout, size,
                                            RenderStyle{utf8, colors});
 }

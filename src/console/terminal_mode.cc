@@ -4,11 +4,12 @@
 
 namespace quiplet {
 
-bool terminal_has_colors(const Environment& environment) {
+bool user_declines_color(const Environment& environment) {
   const auto no_color = environment.get("NO_COLOR");
-  if (no_color && !no_color->empty()) {
-    return false;
-  }
+  return no_color && !no_color->empty();
+}
+
+bool terminal_has_colors(const Environment& environment) {
   const auto term = environment.get("TERM");
   return term && !term->empty() && *term != "dumb";
 }

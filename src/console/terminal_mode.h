@@ -13,8 +13,14 @@ struct ConsoleLayout {
 };
 
 /// False for a terminal that shows no colours (TERM unset, empty or
-/// "dumb") or a user who asked for none (NO_COLOR set and not empty).
+/// "dumb").
 bool terminal_has_colors(const Environment& environment);
+
+/// True when the user asked for no colour by default (NO_COLOR set and not
+/// empty): the console then reports a black-and-white mode, so the default
+/// colours are the monochrome ones, while colours named on the command line
+/// are still shown.
+bool user_declines_color(const Environment& environment);
 
 /// A terminal of 80 or more columns gets an 80-column mode, a narrower one
 /// a 40-column mode; colour or black-and-white as `colors` says; mode 64

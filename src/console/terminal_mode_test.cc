@@ -34,13 +34,14 @@ TEST(TerminalHasColorsTest, TermAndNoColorDecide) {
     std::optional<std::string> term;
     std::optional<std::string> no_color;
     bool colors;
+    bool declined;
   } cases[] = {
-      {"xterm-256color", std::nullopt, true},
-      {"screen", "", true},
-      {"tmux-256color", "1", false},
-      {"dumb", std::nullopt, false},
-      {"", std::nullopt, false},
-      {std::nullopt, std::nullopt, false},
+      {"xterm-256color", std::nullopt, true, false},
+      {"screen", "", true, false},
+      {"tmux-256color", "1", true, true},
+      {"dumb", std::nullopt, false, false},
+      {"", std::nullopt, false, false},
+      {std::nullopt, "yes", false, true},
   };
   for (const auto& c : cases) {
     MemoryEnvironment environment;
@@ -52,6 +53,8 @@ TEST(TerminalHasColorsTest, TermAndNoColorDecide) {
     }
     EXPECT_EQ(terminal_has_colors(environment), c.colors)
         << "TERM=" << c.term.value_or("(unset)") << " NO_COLOR=" << c.no_color.value_or("(unset)");
+    EXPECT_EQ(user_declines_color(environment), c.declined)
+        << "NO_COLOR=" << c.no_color.value_or("(unset)");
   }
 }
 

@@ -1,0 +1,43 @@
+// Runs a program as a plain process, with no terminal, and collects what it
+// wrote and how it ended.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct ProcessSpec {
+  /// argv[0] is looked up on PATH when it holds no slash.
+  std::vector<std::string> argv = {};
+  /// The whole environment, "NAME=value" each; nothing is inherited.
+  std::vector<std::string> env = {};
+  std::filesystem::path cwd = {};
+  std::string stdin_path = "/dev/null";
+  /// A new session, so the process has no controlling terminal even when
+  /// the test runner has one.
+  bool detach = true;
+  std::chrono::milliseconds timeout{10000};
+};
+
+struct ProcessResult {
+  /// The exit code, or 128 + the signal number when a signal ended it.
+  int status = -1;
+  int signal = 0;
+  /// The process did not end in time and was killed.
+  bool timed_out = false;
+  /// The process could not be started at all.
+  bool start_failed = false;
+  std::string out;
+  std::string err;
+};
+
+ProcessResult run_process(const ProcessSpec& spec);
+
+/// The environment every run of the program starts from: a search path, a
+/// UTF-8 locale and the sanitizer settings of the test run, nothing else.
+std::vector<std::string> base_environment();
+
+}  // namespace e2e

@@ -1,0 +1,272 @@
+// The box on the terminal: where it stands, its colours, the prompt, the
+// keys, and how the terminal is left.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "expected.h"
+#include "tmux_session.h"
+
+namespace e2e {
+namespace {
+
+bool prompt_shown(const Screen& screen) {
+  return screen.row_text(17).find(PROMPT) != std::string::npos;
+}
+
+/// The prompt's last word: every draw of the prompt writes it in one piece
+/// (the blanks between words may be skipped by cursor moves).
+constexpr const char* PROMPT_END = "exit...";
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) {
+    if (!word.empty() && word.back() == ';') {
+      word.pop_back();
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+bool has_word(const std::vector<std::string>& words, const std::string& word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+/// The terminal is in its ordinary line mode: the settings are exactly those
+/// from before the run, and line editing, echo and signal keys are on.
+void expect_terminal_restored(const TmuxSession& tmux) {
+  EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
+  std::vector<std::string> words = words_of(tmux.terminal_description_after());
+  for (const char* flag : {"icanon", "echo", "isig"}) {
+    EXPECT_TRUE(has_word(words, flag)) << flag << " is off:\n" << tmux.terminal_description_after();
+  }
+}
+
+bool same_rows(const Screen& a, const Screen& b, int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    for (int column = 1; column <= a.width; ++column) {
+      const Cell& x = a.at(column, row);
+      const Cell& y = b.at(column, row);
+      if (x.text != y.text || x.shown_fg() != y.shown_fg() || x.bg != y.bg) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST(ScreenDisplay, BoxAndPromptStandAloneAndEscLeavesThemWithTheTerminalRestored) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  const std::vector<std::string> taglines = {
+      "Carpe diem",
+      "Time flies like an arrow; fruit flies like a banana.",
+      std::string(72, 'W'),
+  };
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file(taglines));
+  tmux.start_program({.read_a_line_after = true});
+
+  ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
+  Screen shown = tmux.capture_screen();
+  ScreenCheck check = check_tagline_screen(shown, taglines);
+  EXPECT_EQ(check.mismatches, "");
+  EXPECT_FALSE(tmux.cursor_visible()) << "the cursor shows while the program waits";
+
+  tmux.send_key("Escape");
+  std::optional<int> status = tmux.wait_for_exit();
+  ASSERT_TRUE(status) << "Esc did not end the program:\n" << tmux.capture_text();
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(tmux.wait_for_cursor_visible());
+  expect_terminal_restored(tmux);
+
+  // A line typed now is echoed by the terminal itself and read whole.
+  tmux.send_text("typed-line");
+  tmux.send_key("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("status=0")) << tmux.capture_text();
+  Screen after = tmux.capture_screen();
+  EXPECT_EQ(count_of(after.text(), "typed-line"), 1u) << after.text();
+  EXPECT_EQ(read_file(tmux.harness() / "typed.txt"), "typed-line\n");
+  EXPECT_TRUE(same_rows(after, shown, 1, 17)) << "the box or the prompt did not stay:\n"
+                                              << after.text();
+}
+
+struct ColourCase {
+  const char* name;
+  bool no_color;
+  std::vector<std::string> args;
+  BoxColours colours;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ChosenColours : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(ChosenColours, BoxTakesTheChosenOrDefaultColours) {
+  const ColourCase& c = GetParam();
+  TmuxSession tmux({.no_color = c.no_color});
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  const std::vector<std::string> taglines = {"Colour me surprised"};
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file(taglines));
+  tmux.start_program({.args = c.args});
+  ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
+  EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), taglines, c.colours).mismatches, "");
+  tmux.send_key("Escape");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChosenColours,
+    testing::Values(
+        ColourCase{"ColourDefault", false, {}, WHITE_ON_CYAN},
+        ColourCase{"NoColorDefault", true, {}, {ANSI_WHITE, ANSI_BLACK, true}},
+        ColourCase{"YellowOnBlue", false, {"/Fyellow", "/Bblue"}, {ANSI_YELLOW, ANSI_BLUE}},
+        // Colours named on the command line are asked for: they are shown
+        // even where the terminal is otherwise kept free of colour.
+        ColourCase{"NoColorYellowOnBlue", true, {"/Fyellow", "/Bblue"}, {ANSI_YELLOW, ANSI_BLUE}},
+        // Names in any case; the last of two words wins.
+        ColourCase{
+            "MixedCaseLaterWins", false, {"/BRed", "/bBLUE", "/FLightGray"}, {7, ANSI_BLUE}}),
+    [](const testing::TestParamInfo<ColourCase>& info) { return info.param.name; });
+
+struct GeometryCase {
+  const char* name;
+  std::string tagline;
+  int left;
+  int width;
+};
+
+void PrintTo(const GeometryCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BoxGeometry : public testing::TestWithParam<GeometryCase> {};
+
+TEST_P(BoxGeometry, BoxIsCentredForItsWidth) {
+  const GeometryCase& c = GetParam();
+  ExpectedBox box = expected_box(c.tagline, 1, 1);
+  ASSERT_EQ(box.left, c.left);
+  ASSERT_EQ(box.width, c.width);
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({c.tagline}));
+  tmux.start_program({});
+  ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
+  EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), {c.tagline}).mismatches, "");
+  tmux.send_key("Escape");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoxGeometry,
+    testing::Values(GeometryCase{"EmptyTagline", "", 26, 30},
+                    GeometryCase{"TitleWide", std::string(26, 't'), 26, 30},
+                    GeometryCase{"OneWiderThanTitle", std::string(27, 'o'), 25, 31},
+                    GeometryCase{"Widest", std::string(72, 'w'), 3, 76}),
+    [](const testing::TestParamInfo<GeometryCase>& info) { return info.param.name; });
+
+TEST(ScreenDisplay, EnterDrawsAnotherBoxEachTime) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  const std::vector<std::string> taglines = {"First of three", "Second of three, somewhat longer",
+                                             "Third"};
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file(taglines));
+  tmux.start_output_log();
+  tmux.start_program({});
+  for (size_t pass = 1; pass <= 3; ++pass) {
+    ASSERT_TRUE(tmux.wait_for_screen([&](const Screen& s) {
+      return count_of(tmux.output_log(), PROMPT_END) == pass && prompt_shown(s) &&
+             check_tagline_screen(s, taglines).mismatches.empty();
+    })) << "pass "
+        << pass << ": " << check_tagline_screen(tmux.capture_screen(), taglines).mismatches;
+    if (pass < 3) {
+      tmux.send_key("Enter");
+    }
+  }
+  tmux.send_key("Escape");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+}
+
+TEST(Keys, OnlyEnterAndEscAct) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  const std::vector<std::string> taglines = {"The only line there is"};
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file(taglines));
+  tmux.start_output_log();
+  tmux.start_program({});
+  ASSERT_TRUE(tmux.wait_for_screen([&](const Screen& s) {
+    return prompt_shown(s) && count_of(tmux.output_log(), PROMPT_END) == 1;
+  })) << tmux.capture_text();
+  const Screen first = tmux.capture_screen();
+  ASSERT_EQ(check_tagline_screen(first, taglines).mismatches, "");
+
+  // Keys that must be passed over. Had one acted as Enter, the prompt would
+  // be written more often than the Enters sent; had one acted as Esc, the
+  // program would be gone before the Enter and the last letter would land
+  // on the shell's command line.
+  auto send_ignored_keys = [&] {
+    tmux.send_key("F1");
+    tmux.send_key("Up");
+    tmux.send_key("C-c");
+    tmux.send_key("Space");
+    tmux.send_key("Down");
+    tmux.send_key("BTab");
+    tmux.send_text("aQ7?");
+  };
+  send_ignored_keys();
+  tmux.send_key("Enter");
+  // One line: the redrawn screen is the same box again.
+  ASSERT_TRUE(tmux.wait_for_screen([&](const Screen& s) {
+    return count_of(tmux.output_log(), PROMPT_END) == 2 && s == first;
+  })) << "no redraw after Enter, or a different screen:\n"
+      << tmux.capture_text();
+
+  send_ignored_keys();
+  tmux.send_key("Escape");
+  std::optional<int> status = tmux.wait_for_exit();
+  ASSERT_TRUE(status) << tmux.capture_text();
+  EXPECT_EQ(*status, 0);
+  // The terminal echoes input in order: once this shows, any key left over
+  // from the program's run would have shown before it.
+  tmux.send_text("#end-of-keys");
+  ASSERT_TRUE(tmux.wait_for_text("#end-of-keys")) << tmux.capture_text();
+  std::string log = tmux.output_log();
+  EXPECT_EQ(count_of(log, PROMPT_END), 2u);
+  Screen last = tmux.capture_screen();
+  EXPECT_TRUE(same_rows(last, first, 1, 17)) << last.text();
+  EXPECT_EQ(last.text().find("aQ7"), std::string::npos) << "keys outlived the program:\n"
+                                                        << last.text();
+}
+
+TEST(ScreenDisplay, EscapeSequencesInATaglineShowAsGlyphsAndDoNothing) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  const std::string tagline =
+      "A\x1b[2JB\x1b[5;5HC\x1b[31mD\x1b]0;pwned\x07"
+      "E\x1b[6nF";
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({tagline}));
+  const std::string title = tmux.display("#{pane_title}");
+  tmux.start_output_log();
+  tmux.start_program({});
+  ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
+  EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), {tagline}).mismatches, "");
+  EXPECT_EQ(tmux.display("#{pane_title}"), title);
+  EXPECT_EQ(tmux.output_log().find("\x1b]0;pwned"), std::string::npos);
+  tmux.send_key("Escape");
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+  EXPECT_EQ(tmux.display("#{pane_title}"), title);
+}
+
+}  // namespace
+}  // namespace e2e

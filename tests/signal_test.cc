@@ -1,0 +1,60 @@
+// A signal from outside while the program waits for a key: the terminal is
+// given back as it was, and the signal still ends the program.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sstream>
+
+#include "expected.h"
+#include "tmux_session.h"
+
+namespace e2e {
+namespace {
+
+struct SignalCase {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndedBySignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndedBySignal, TerminalIsRestoredAndStatusTellsTheSignal) {
+  const SignalCase& c = GetParam();
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", "Waiting for a signal\n");
+  tmux.start_program({});
+  ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
+  ASSERT_FALSE(tmux.cursor_visible());
+  std::optional<int> pid = tmux.program_pid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, c.signal), 0);
+
+  std::optional<int> status = tmux.wait_for_exit();
+  ASSERT_TRUE(status) << "the program did not end:\n" << tmux.capture_text();
+  EXPECT_EQ(*status, 128 + c.signal);
+  EXPECT_TRUE(tmux.wait_for_cursor_visible());
+  EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
+  std::istringstream words(tmux.terminal_description_after());
+  std::vector<std::string> flags;
+  for (std::string word; words >> word;) {
+    flags.push_back(word);
+  }
+  for (const char* flag : {"icanon", "echo", "isig"}) {
+    EXPECT_NE(std::find(flags.begin(), flags.end(), flag), flags.end()) << flag << " is off";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndedBySignal,
+                         testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Hup", SIGHUP},
+                                         SignalCase{"Int", SIGINT}, SignalCase{"Quit", SIGQUIT}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,122 @@
+// A private tmux server with one 80x25 pane running a plain bash, in which a
+// test types commands and starts the program, and reads back the screen.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen.h"
+
+namespace e2e {
+
+/// Long enough for a loaded machine running a sanitized build; a wait that
+/// succeeds returns as soon as its condition holds.
+inline constexpr std::chrono::milliseconds WAIT_LIMIT{10000};
+
+/// A fresh directory tree for one test: `work` is where the program runs,
+/// `harness` holds the test's own files. Removed with everything in it.
+class TestDir {
+ public:
+  TestDir();
+  ~TestDir();
+  TestDir(const TestDir&) = delete;
+  TestDir& operator=(const TestDir&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& work() const { return work_; }
+  const std::filesystem::path& harness() const { return harness_; }
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path work_;
+  std::filesystem::path harness_;
+};
+
+struct SessionOptions {
+  bool no_color = false;
+};
+
+struct ProgramRun {
+  std::vector<std::string> args = {};
+  /// Shell redirections for the program, such as "> out.txt".
+  std::string redirect = {};
+  /// After the program has ended, a line typed into the terminal is read by
+  /// a plain line read, so a test can see whether the terminal echoes it.
+  bool read_a_line_after = false;
+};
+
+class TmuxSession {
+ public:
+  explicit TmuxSession(SessionOptions options = {});
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  /// False when the server or the shell did not come up; `failure()` says why.
+  bool ready() const { return ready_; }
+  const std::string& failure() const { return failure_; }
+  const std::filesystem::path& work() const { return dir_.work(); }
+  const std::filesystem::path& harness() const { return dir_.harness(); }
+
+  void send_text(std::string_view text);
+  /// A tmux key name: Enter, Escape, Space, C-c, Up, F1...
+  void send_key(std::string_view key);
+  std::string capture_text();
+  Screen capture_screen();
+  /// A tmux format, such as "#{cursor_flag}" or "#{pane_title}".
+  std::string display(std::string_view format);
+  bool cursor_visible() { return display("#{cursor_flag}") == "1"; }
+  /// Polls until the cursor shows: the program's last output may still be on
+  /// its way through the pane when its exit status is already known.
+  bool wait_for_cursor_visible(std::chrono::milliseconds limit = WAIT_LIMIT);
+
+  /// Polls the screen until `condition` holds; false after `limit`.
+  bool wait_for_screen(const std::function<bool(const Screen&)>& condition,
+                       std::chrono::milliseconds limit = WAIT_LIMIT);
+  bool wait_for_text(std::string_view text, std::chrono::milliseconds limit = WAIT_LIMIT);
+
+  /// Copies everything the pane's programs write to a log from now on.
+  void start_output_log();
+  std::string output_log();
+
+  /// Types a command that runs the program in the pane. What the launcher
+  /// records (status, terminal settings before and after, its process id)
+  /// lands in the harness directory.
+  void start_program(const ProgramRun& run);
+  /// The program's process id, once it has started.
+  std::optional<int> program_pid(std::chrono::milliseconds limit = WAIT_LIMIT);
+  /// The exit status as the launcher's shell saw it (128 + signal after a
+  /// signal), once the program has ended.
+  std::optional<int> wait_for_exit(std::chrono::milliseconds limit = WAIT_LIMIT);
+  /// `stty -g` just before the program started and just after it ended.
+  std::string terminal_settings_before() const;
+  std::string terminal_settings_after() const;
+  /// `stty -a` just after the program ended.
+  std::string terminal_description_after() const;
+
+ private:
+  std::string tmux(const std::vector<std::string>& words, bool* ok = nullptr);
+  bool wait_for_file(const std::filesystem::path& path, std::chrono::milliseconds limit);
+
+  TestDir dir_;
+  std::string socket_;
+  std::vector<std::string> env_;
+  int server_pid_ = 0;
+  int shell_pid_ = 0;
+  bool ready_ = false;
+  std::string failure_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+/// The built program, as the build passes it in.
+std::string quiplet_path();
+std::filesystem::path fixture_path(std::string_view name);
+
+}  // namespace e2e
