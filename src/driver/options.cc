@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include "driver/substring.h"
+#include "platform/ascii_case.h"
 
 namespace quiplet {
 namespace {
@@ -28,20 +29,10 @@ bool open_output(RunSettings& settings, FileSystem& files) {
 
 }  // namespace
 
-std::string lower_word(const std::string& word) {
-  std::string lowered = word;
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lowered;
-}
-
 ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
                          FileSystem& files) {
   for (size_t i = 1; i < words.size(); ++i) {
-    const std::string word = lower_word(words[i]);
+    const std::string word = lower_ascii(words[i]);
     const std::string value = substring(word, 2, static_cast<long>(word.size()) - 2);
     if (begins_with(word, "/?") || begins_with(word, "/help") || word == "--help") {
       return ScanOutcome::show_usage;

@@ -16,9 +16,6 @@ enum class ScanOutcome {
   output_failed,  // an output file could not be opened; out_path names it
 };
 
-/// The word lowered in case: only the letters A to Z change.
-std::string lower_word(const std::string& word);
-
 /// Takes the words after the program's own path from left to right; a later
 /// word overrides an earlier one. Output files are opened as their words are
 /// reached. Stops at the first word that ends the scan.

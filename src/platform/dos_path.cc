@@ -9,10 +9,6 @@ bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-char lower_ascii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 std::string to_posix_path(std::string_view dos_path) {
@@ -26,18 +22,6 @@ std::string to_posix_path(std::string_view dos_path) {
   std::string posix(dos_path);
   std::replace(posix.begin(), posix.end(), '\\', '/');
   return posix;
-}
-
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace quiplet

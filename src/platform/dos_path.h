@@ -12,8 +12,4 @@ namespace quiplet {
 /// bare "c:" is ".". Nothing else changes; an empty path stays empty.
 std::string to_posix_path(std::string_view dos_path);
 
-/// True when `a` and `b` are equal once the letters A to Z are lowered, as a
-/// DOS file system compares names; other bytes must match exactly.
-bool same_name_ignoring_case(std::string_view a, std::string_view b);
-
 }  // namespace quiplet

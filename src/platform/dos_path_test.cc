@@ -1,3 +1,4 @@
+#include "platform/ascii_case.h"
 #include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
@@ -38,16 +39,16 @@ TEST(ToPosixPath, MapsSeparatorsAndDriveLetters) {
 }
 
 TEST(SameNameIgnoringCase, FoldsOnlyAsciiLetters) {
-  EXPECT_TRUE(same_name_ignoring_case("Tags.TXT", "tags.txt"));
-  EXPECT_TRUE(same_name_ignoring_case("", ""));
-  EXPECT_TRUE(same_name_ignoring_case("A-Z_[]", "a-z_[]"));
-  EXPECT_FALSE(same_name_ignoring_case("tags.txt", "tags.txt2"));
+  EXPECT_TRUE(equal_ignoring_case("Tags.TXT", "tags.txt"));
+  EXPECT_TRUE(equal_ignoring_case("", ""));
+  EXPECT_TRUE(equal_ignoring_case("A-Z_[]", "a-z_[]"));
+  EXPECT_FALSE(equal_ignoring_case("tags.txt", "tags.txt2"));
   // '[' and '{' differ from 'Z' and 'z' by the same distance as the cases.
-  EXPECT_FALSE(same_name_ignoring_case("[", "{"));
-  EXPECT_FALSE(same_name_ignoring_case("@", "`"));
+  EXPECT_FALSE(equal_ignoring_case("[", "{"));
+  EXPECT_FALSE(equal_ignoring_case("@", "`"));
   // Latin-1 / code-page bytes are compared as they stand.
-  EXPECT_FALSE(same_name_ignoring_case("\xC4", "\xE4"));
-  EXPECT_FALSE(same_name_ignoring_case("\x8E", "\x84"));
+  EXPECT_FALSE(equal_ignoring_case("\xC4", "\xE4"));
+  EXPECT_FALSE(equal_ignoring_case("\x8E", "\x84"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_path.h"
 
 namespace quiplet {
@@ -34,7 +35,7 @@ std::optional<std::string> find_entry_ignoring_case(const std::string& directory
       return std::string(candidate);
     }
     // std::string compares bytes as unsigned, which is the byte order wanted.
-    if (same_name_ignoring_case(candidate, name) && (!best || candidate < *best)) {
+    if (equal_ignoring_case(candidate, name) && (!best || candidate < *best)) {
       best = std::string(candidate);
     }
   }

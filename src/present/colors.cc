@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/ascii_case.h"
+
 namespace quiplet {
 
 const std::array<ColorEntry, 16> color_table = {{
@@ -29,32 +31,11 @@ namespace {
 constexpr size_t BACKGROUND_ROWS = 8;
 constexpr size_t ALL_ROWS = 16;
 
-// Folding by hand rather than with toupper keeps the locale out of it: a
-// byte such as 0xE9 must never be taken for a letter.
-char fold_ascii(char c) {
-  if (c >= 'a' && c <= 'z') {
-    return static_cast<char>(c - 'a' + 'A');
-  }
-  return c;
-}
-
-bool names_match(std::string_view given, std::string_view table_name) {
-  if (given.size() != table_name.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < given.size(); ++i) {
-    if (fold_ascii(given[i]) != fold_ascii(table_name[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 /// The first of the leading `rows` table entries that `name` matches, or
 /// null.
 const ColorEntry* find_color(std::string_view name, size_t rows) {
   for (size_t i = 0; i < rows; ++i) {
-    if (names_match(name, color_table[i].name)) {
+    if (equal_ignoring_case(name, color_table[i].name)) {
       return &color_table[i];
     }
   }
