@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include "file_state.h"
 #include "quiplet_process.h"
+#include "unprivileged.h"
 
 namespace e2e {
 namespace {
@@ -46,6 +48,7 @@ TEST_P(FailedRun, ReportsOnceThenShowsUsage) {
   if (c.cache_dir) {
     env.push_back("QUIPLET=" + (dir.root() / *c.cache_dir).string());
   }
+  const TreeState before = tree_state(dir.root());
   ProcessResult result = run_quiplet(dir.work(), c.args, env);
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, 1);
@@ -63,6 +66,13 @@ TEST_P(FailedRun, ReportsOnceThenShowsUsage) {
   for (const std::string& name : c.absent_files) {
     EXPECT_FALSE(std::filesystem::exists(dir.work() / name)) << name;
   }
+  // Every other file is as it was: the tagline file above all. The cache
+  // may have been written when the run got that far.
+  std::set<std::string> written = {"work/quiplet.cfg"};
+  for (const std::string& name : c.empty_files) {
+    written.insert("work/" + name);
+  }
+  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), written), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,21 +191,19 @@ TEST(FailedRunCache, ReadOnlyCacheFileCannotBeOpened) {
   write_file(dir.work() / "TAGLINES.TXT", "A usable line\n");
   write_file(dir.work() / "quiplet.cfg", "000000140000001");
   ReadOnlyFile read_only(dir.work() / "quiplet.cfg");
-  ProcessSpec spec{.argv = {quiplet_path()}, .env = base_environment(), .cwd = dir.work()};
+  ProcessSpec spec{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
   switch (read_only.how()) {
     case ReadOnlyFile::How::none:
       GTEST_SKIP() << "running as root without chattr or setpriv: no way to make a file "
                       "that cannot be opened for writing";
-    case ReadOnlyFile::How::as_nobody:
-      std::filesystem::permissions(dir.root(), std::filesystem::perms::all &
-                                                   ~std::filesystem::perms::group_write &
-                                                   ~std::filesystem::perms::others_write);
-      std::filesystem::permissions(dir.work(), std::filesystem::perms::all &
-                                                   ~std::filesystem::perms::group_write &
-                                                   ~std::filesystem::perms::others_write);
-      spec.argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                   quiplet_path()};
+    case ReadOnlyFile::How::as_nobody: {
+      Unprivileged nobody = unprivileged_runner(dir);
+      if (!nobody.why_not.empty()) {
+        GTEST_SKIP() << nobody.why_not;
+      }
+      spec.argv.insert(spec.argv.begin(), nobody.prefix.begin(), nobody.prefix.end());
       break;
+    }
     case ReadOnlyFile::How::permissions:
     case ReadOnlyFile::How::immutable:
       break;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
 
 /// In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void become_child(const ProcessSpec& spec, char* const* argv, char* const* envp,
-                               const Pipe& out, const Pipe& err) {
+                               const Pipe& out, const Pipe& err, const Pipe& unread) {
   if (spec.detach) {
     setsid();
   }
@@ -51,8 +52,19 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
     _exit(127);
   }
   int input = open(spec.stdin_path.c_str(), O_RDONLY);
-  if (input < 0 || dup2(input, 0) < 0 || dup2(out.write_end, 1) < 0 || dup2(err.write_end, 2) < 0) {
+  const int output =
+      spec.stdout_kind == StandardOutput::broken_pipe ? unread.write_end : out.write_end;
+  if (input < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(err.write_end, 2) < 0) {
     _exit(127);
+  }
+  if (spec.stdout_kind == StandardOutput::closed) {
+    close(1);
+  }
+  if (spec.open_files_limit) {
+    rlimit limit{*spec.open_files_limit, *spec.open_files_limit};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+      _exit(127);
+    }
   }
   // The parent may have blocked or ignored signals; the child starts clean.
   sigset_t none;
@@ -107,17 +119,26 @@ ProcessResult run_process(const ProcessSpec& spec) {
   std::vector<char*> envp = c_strings(spec.env);
   Pipe out = make_pipe();
   Pipe err = make_pipe();
-  if (spec.argv.empty() || out.read_end < 0 || err.read_end < 0) {
+  // Its reading end is gone before the child exists, so no write can slip
+  // into the pipe before it breaks.
+  Pipe unread;
+  if (spec.stdout_kind == StandardOutput::broken_pipe) {
+    unread = make_pipe();
+    close_fd(unread.read_end);
+  }
+  if (spec.argv.empty() || out.read_end < 0 || err.read_end < 0 ||
+      (spec.stdout_kind == StandardOutput::broken_pipe && unread.write_end < 0)) {
     result.start_failed = true;
     return result;
   }
   auto deadline = std::chrono::steady_clock::now() + spec.timeout;
   pid_t pid = fork();
   if (pid == 0) {
-    become_child(spec, argv.data(), envp.data(), out, err);
+    become_child(spec, argv.data(), envp.data(), out, err, unread);
   }
   close_fd(out.write_end);
   close_fd(err.write_end);
+  close_fd(unread.write_end);
   if (pid < 0) {
     close_fd(out.read_end);
     close_fd(err.read_end);

@@ -4,10 +4,22 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace e2e {
+
+/// Where the process's standard output goes.
+enum class StandardOutput {
+  /// A pipe the test reads into `ProcessResult::out`.
+  pipe,
+  /// No descriptor 1 at all.
+  closed,
+  /// A pipe whose reading end is closed before the process starts: every
+  /// write fails with a broken pipe.
+  broken_pipe,
+};
 
 struct ProcessSpec {
   /// argv[0] is looked up on PATH when it holds no slash.
@@ -20,6 +32,9 @@ struct ProcessSpec {
   /// the test runner has one.
   bool detach = true;
   std::chrono::milliseconds timeout{10000};
+  StandardOutput stdout_kind = StandardOutput::pipe;
+  /// A lower limit on open files for the process, when set.
+  std::optional<unsigned> open_files_limit = {};
 };
 
 struct ProcessResult {

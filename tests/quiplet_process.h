@@ -16,7 +16,7 @@ inline ProcessResult run_quiplet(const std::filesystem::path& cwd,
                                  const std::vector<std::string>& args,
                                  const std::vector<std::string>& extra_env = {}) {
   ProcessSpec spec;
-  spec.argv = {quiplet_path()};
+  spec.argv = quiplet_command();
   spec.argv.insert(spec.argv.end(), args.begin(), args.end());
   spec.env = base_environment();
   spec.env.insert(spec.env.end(), extra_env.begin(), extra_env.end());

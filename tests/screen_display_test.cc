@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "expected.h"
+#include "file_state.h"
 #include "tmux_session.h"
 
 namespace e2e {
@@ -26,30 +27,10 @@ size_t count_of(const std::string& text, const std::string& what) {
   return count;
 }
 
-std::vector<std::string> words_of(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) {
-    if (!word.empty() && word.back() == ';') {
-      word.pop_back();
-    }
-    words.push_back(word);
-  }
-  return words;
-}
-
-bool has_word(const std::vector<std::string>& words, const std::string& word) {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
-
 /// The terminal is in its ordinary line mode: the settings are exactly those
 /// from before the run, and line editing, echo and signal keys are on.
 void expect_terminal_restored(const TmuxSession& tmux) {
-  EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
-  std::vector<std::string> words = words_of(tmux.terminal_description_after());
-  for (const char* flag : {"icanon", "echo", "isig"}) {
-    EXPECT_TRUE(has_word(words, flag)) << flag << " is off:\n" << tmux.terminal_description_after();
-  }
+  EXPECT_EQ(terminal_left_changed(tmux), "");
 }
 
 bool same_rows(const Screen& a, const Screen& b, int first, int last) {
@@ -252,20 +233,35 @@ TEST(Keys, OnlyEnterAndEscAct) {
 TEST(ScreenDisplay, EscapeSequencesInATaglineShowAsGlyphsAndDoNothing) {
   TmuxSession tmux;
   ASSERT_TRUE(tmux.ready()) << tmux.failure();
-  const std::string tagline =
-      "A\x1b[2JB\x1b[5;5HC\x1b[31mD\x1b]0;pwned\x07"
-      "E\x1b[6nF";
+  // Clear the screen, move the cursor, turn the text red, set the window
+  // title, and ask the terminal to answer with the cursor's position; each
+  // with the letter after it, which the program's own output never has.
+  const std::vector<std::string> sequences = {"\x1b[2JB", "\x1b[5;5HC", "\x1b[31mD",
+                                              "\x1b]0;pwned\aE", "\x1b[6nF"};
+  std::string tagline = "A";
+  for (const std::string& sequence : sequences) {
+    tagline += sequence;
+  }
   write_file(tmux.work() / "TAGLINES.TXT", tagline_file({tagline}));
+  const TreeState before = tree_state(tmux.work());
   const std::string title = tmux.display("#{pane_title}");
   tmux.start_output_log();
   tmux.start_program({});
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
+  // Every cell: the glyphs in the box, and nothing moved, cleared or
+  // coloured anywhere else.
   EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), {tagline}).mismatches, "");
   EXPECT_EQ(tmux.display("#{pane_title}"), title);
-  EXPECT_EQ(tmux.output_log().find("\x1b]0;pwned"), std::string::npos);
   tmux.send_key("Escape");
   EXPECT_EQ(tmux.wait_for_exit(), 0);
   EXPECT_EQ(tmux.display("#{pane_title}"), title);
+  // None of them ever reached the terminal, so it had nothing to answer.
+  std::string log = tmux.output_log();
+  for (const std::string& sequence : sequences) {
+    EXPECT_EQ(log.find(sequence), std::string::npos) << testing::PrintToString(sequence);
+  }
+  expect_terminal_restored(tmux);
+  EXPECT_EQ(unexpected_changes(before, tree_state(tmux.work()), {"quiplet.cfg"}), "");
 }
 
 }  // namespace

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <sstream>
-
 #include "expected.h"
+#include "file_state.h"
 #include "tmux_session.h"
 
 namespace e2e {
@@ -27,6 +26,7 @@ TEST_P(EndedBySignal, TerminalIsRestoredAndStatusTellsTheSignal) {
   TmuxSession tmux;
   ASSERT_TRUE(tmux.ready()) << tmux.failure();
   write_file(tmux.work() / "TAGLINES.TXT", "Waiting for a signal\n");
+  const TreeState before = tree_state(tmux.work());
   tmux.start_program({});
   ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
   ASSERT_FALSE(tmux.cursor_visible());
@@ -38,15 +38,9 @@ TEST_P(EndedBySignal, TerminalIsRestoredAndStatusTellsTheSignal) {
   ASSERT_TRUE(status) << "the program did not end:\n" << tmux.capture_text();
   EXPECT_EQ(*status, 128 + c.signal);
   EXPECT_TRUE(tmux.wait_for_cursor_visible());
-  EXPECT_EQ(tmux.terminal_settings_after(), tmux.terminal_settings_before());
-  std::istringstream words(tmux.terminal_description_after());
-  std::vector<std::string> flags;
-  for (std::string word; words >> word;) {
-    flags.push_back(word);
-  }
-  for (const char* flag : {"icanon", "echo", "isig"}) {
-    EXPECT_NE(std::find(flags.begin(), flags.end(), flag), flags.end()) << flag << " is off";
-  }
+  // `stty -a` in the pane, right after the program ended.
+  EXPECT_EQ(terminal_left_changed(tmux), "");
+  EXPECT_EQ(unexpected_changes(before, tree_state(tmux.work()), {"quiplet.cfg"}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndedBySignal,

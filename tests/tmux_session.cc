@@ -7,6 +7,8 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "process.h"
@@ -15,8 +17,6 @@ namespace e2e {
 namespace {
 
 constexpr std::chrono::milliseconds POLL_INTERVAL{20};
-constexpr int WIDTH = 80;
-constexpr int HEIGHT = 25;
 constexpr const char* TARGET = "e2e";
 
 std::string single_quoted(std::string_view text) {
@@ -51,8 +51,22 @@ std::string launcher_script(const std::filesystem::path& harness, const ProgramR
   std::string h = single_quoted(harness.string());
   std::string script = "ulimit -c 0\n";
   script += "stty -g > " + h + "/stty-before.txt\n";
-  script += "sh -c 'echo $$ > \"$0/pid.tmp\" && mv \"$0/pid.tmp\" \"$0/pid.txt\" && exec \"$@\"' " +
-            h + " " + single_quoted(quiplet_path()) + " \"$@\" " + run.redirect + "\n";
+  // Only the program ignores the hang-up: were this shell to ignore it too,
+  // its last command would outlive a killed pane.
+  std::string ignore = run.ignore_hangup ? "trap \"\" HUP && " : "";
+  std::string command;
+  if (!run.env.empty()) {
+    command = "env ";
+    for (const std::string& setting : run.env) {
+      command += single_quoted(setting) + " ";
+    }
+  }
+  for (const std::string& word : quiplet_command()) {
+    command += single_quoted(word) + " ";
+  }
+  script += "sh -c '" + ignore +
+            "echo $$ > \"$0/pid.tmp\" && mv \"$0/pid.tmp\" \"$0/pid.txt\" && exec \"$@\"' " + h +
+            " " + command + "\"$@\" " + run.redirect + "\n";
   script += "s=$?\n";
   script += "stty -g > " + h + "/stty-after.txt\n";
   script += "stty -a > " + h + "/stty-a.txt\n";
@@ -67,9 +81,11 @@ std::string launcher_script(const std::filesystem::path& harness, const ProgramR
   return script;
 }
 
-/// A process that has ended but is not yet reaped by its parent (the
-/// server's parent is whatever adopted it) counts as gone.
-bool running(int pid) {
+}  // namespace
+
+// A process that has ended but is not yet reaped by its parent (the
+// server's parent is whatever adopted it) counts as gone.
+bool process_running(int pid) {
   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
   size_t close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) {
@@ -78,7 +94,16 @@ bool running(int pid) {
   return stat[close + 2] != 'Z' && stat[close + 2] != 'X';
 }
 
-}  // namespace
+bool wait_for_process_gone(int pid, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (process_running(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(POLL_INTERVAL);
+  }
+  return true;
+}
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,6 +117,18 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
 
 std::string quiplet_path() {
   return QUIPLET_BINARY;
+}
+
+std::vector<std::string> quiplet_command() {
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("QUIPLET_E2E_WRAPPER")) {
+    std::istringstream in(wrapper);
+    for (std::string word; in >> word;) {
+      words.push_back(word);
+    }
+  }
+  words.push_back(quiplet_path());
+  return words;
 }
 
 std::filesystem::path fixture_path(std::string_view name) {
@@ -166,7 +203,7 @@ TmuxSession::~TmuxSession() {
   // The directory goes only once the server and its shell are gone.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
   for (int pid : {server_pid_, shell_pid_}) {
-    while (pid > 0 && running(pid) && std::chrono::steady_clock::now() < deadline) {
+    while (pid > 0 && process_running(pid) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
@@ -198,7 +235,22 @@ std::string TmuxSession::capture_text() {
 }
 
 Screen TmuxSession::capture_screen() {
-  return parse_capture(tmux({"capture-pane", "-p", "-e", "-t", TARGET}), WIDTH, HEIGHT);
+  return parse_capture(tmux({"capture-pane", "-p", "-e", "-t", TARGET}), columns_, rows_);
+}
+
+bool TmuxSession::resize(int columns, int rows) {
+  tmux({"resize-window", "-t", TARGET, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  if (display("#{pane_width}x#{pane_height}") !=
+      std::to_string(columns) + "x" + std::to_string(rows)) {
+    return false;
+  }
+  columns_ = columns;
+  rows_ = rows;
+  return true;
+}
+
+void TmuxSession::kill_pane() {
+  tmux({"kill-pane", "-t", TARGET});
 }
 
 std::string TmuxSession::display(std::string_view format) {
@@ -291,6 +343,31 @@ std::string TmuxSession::terminal_settings_after() const {
 
 std::string TmuxSession::terminal_description_after() const {
   return read_file(harness() / "stty-a.txt");
+}
+
+std::string terminal_left_changed(const TmuxSession& tmux) {
+  std::string problems;
+  if (tmux.terminal_settings_after() != tmux.terminal_settings_before()) {
+    problems += "settings before: " + tmux.terminal_settings_before() +
+                "\nsettings after:  " + tmux.terminal_settings_after() + "\n";
+  }
+  std::istringstream words(tmux.terminal_description_after());
+  std::set<std::string> flags;
+  for (std::string word; words >> word;) {
+    if (!word.empty() && word.back() == ';') {
+      word.pop_back();
+    }
+    flags.insert(word);
+  }
+  for (const char* flag : {"icanon", "echo", "isig"}) {
+    if (!flags.contains(flag)) {
+      problems += std::string(flag) + " is off\n";
+    }
+  }
+  if (!problems.empty()) {
+    problems += tmux.terminal_description_after();
+  }
+  return problems;
 }
 
 }  // namespace e2e

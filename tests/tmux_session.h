@@ -48,6 +48,10 @@ struct ProgramRun {
   /// After the program has ended, a line typed into the terminal is read by
   /// a plain line read, so a test can see whether the terminal echoes it.
   bool read_a_line_after = false;
+  /// The program starts with the hang-up signal ignored, as under nohup.
+  bool ignore_hangup = false;
+  /// "NAME=value" settings for the program alone, over the session's.
+  std::vector<std::string> env = {};
 };
 
 class TmuxSession {
@@ -67,7 +71,12 @@ class TmuxSession {
   /// A tmux key name: Enter, Escape, Space, C-c, Up, F1...
   void send_key(std::string_view key);
   std::string capture_text();
+  /// The pane as cells, at the size it has now.
   Screen capture_screen();
+  /// Resizes the window, and with it the pane and its terminal.
+  bool resize(int columns, int rows);
+  /// Kills the pane: its terminal hangs up under whatever runs in it.
+  void kill_pane();
   /// A tmux format, such as "#{cursor_flag}" or "#{pane_title}".
   std::string display(std::string_view format);
   bool cursor_visible() { return display("#{cursor_flag}") == "1"; }
@@ -106,17 +115,34 @@ class TmuxSession {
   TestDir dir_;
   std::string socket_;
   std::vector<std::string> env_;
+  int columns_ = 80;
+  int rows_ = 25;
   int server_pid_ = 0;
   int shell_pid_ = 0;
   bool ready_ = false;
   std::string failure_;
 };
 
+/// What is wrong with the terminal the program left behind: empty when its
+/// settings are exactly those from before the run and line editing, echo
+/// and the signal keys are on.
+std::string terminal_left_changed(const TmuxSession& tmux);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 /// The built program, as the build passes it in.
 std::string quiplet_path();
+/// The words that start the program: quiplet_path(), behind the words of
+/// the environment variable QUIPLET_E2E_WRAPPER when it is set (a memory
+/// checker, say), split at blanks.
+std::vector<std::string> quiplet_command();
+
+/// The process exists and has not yet ended; one that has ended but is not
+/// yet reaped counts as gone.
+bool process_running(int pid);
+/// Polls until the process is gone; false after `limit`.
+bool wait_for_process_gone(int pid, std::chrono::milliseconds limit = WAIT_LIMIT);
 std::filesystem::path fixture_path(std::string_view name);
 
 }  // namespace e2e

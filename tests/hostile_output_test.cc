@@ -1,0 +1,122 @@
+// Output that cannot go where it is sent: an output file that fills up or
+// cannot be made, and a standard output that is closed or whose reader has
+// gone. Write errors are not reported; nothing dies of them.
+#include <gtest/gtest.h>
+
+#include "expected.h"
+#include "file_state.h"
+#include "quiplet_process.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OutputCase {
+  const char* name;
+  std::vector<std::string> args;
+  /// The message on standard error; empty for a run that ends well.
+  std::string message = {};
+};
+
+void PrintTo(const OutputCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnusableOutputFile : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(UnusableOutputFile, EndsWithItsStatusAndCreatesNothingElse) {
+  const OutputCase& c = GetParam();
+  TestDir dir;
+  write_file(dir.work() / "TAGLINES.TXT", tagline_file(twelve_equal_taglines()));
+  fs::create_directory(dir.work() / "folder");
+  write_file(dir.work() / "folder" / "inside.txt", "kept\n");
+  const TreeState before = tree_state(dir.root());
+
+  ProcessResult result = run_quiplet(dir.work(), c.args);
+
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.signal, 0);
+  if (c.message.empty()) {
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out, usage_bytes());
+  }
+  // A run that fails at its output file never gets as far as the cache.
+  std::set<std::string> written;
+  if (c.message.empty()) {
+    written.insert("work/quiplet.cfg");
+  }
+  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), written), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableOutputFile,
+    testing::Values(
+        // Every write fails with "no space": not reported, status 0.
+        OutputCase{.name = "DeviceThatIsFull", .args = {"/O/dev/full"}},
+        OutputCase{.name = "AnsiToDeviceThatIsFull", .args = {"/A/dev/full"}},
+        OutputCase{
+            .name = "Directory", .args = {"/OFolder"}, .message = "Cannot find/open folder\r\n"},
+        OutputCase{.name = "DirectoryWithSeparator",
+                   .args = {"/Ofolder\\"},
+                   .message = "Cannot find/open folder\\\r\n"},
+        // The parent is the tagline file itself, which must come out whole.
+        OutputCase{.name = "ParentIsAFile",
+                   .args = {"/Otaglines.txt\\out.txt"},
+                   .message = "Cannot find/open taglines.txt\\out.txt\r\n"}),
+    [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
+
+struct StdoutCase {
+  const char* name;
+  std::vector<std::string> args;
+  StandardOutput kind;
+  int status;
+  std::string err = {};
+};
+
+void PrintTo(const StdoutCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnusableStandardOutput : public testing::TestWithParam<StdoutCase> {};
+
+TEST_P(UnusableStandardOutput, NoSignalEndsTheRunAndTheStatusStands) {
+  const StdoutCase& c = GetParam();
+  TestDir dir;
+  write_file(dir.work() / "TAGLINES.TXT", "Going nowhere\n");
+  const TreeState before = tree_state(dir.root());
+  ProcessSpec spec{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
+  spec.argv.insert(spec.argv.end(), c.args.begin(), c.args.end());
+  spec.stdout_kind = c.kind;
+
+  ProcessResult result = run_process(spec);
+
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.signal, 0) << "ended by a signal";
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {"work/quiplet.cfg"}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableStandardOutput,
+    testing::Values(StdoutCase{"UsageToClosedOutput", {"/?"}, StandardOutput::closed, 1},
+                    StdoutCase{"UsageToBrokenPipe", {"/?"}, StandardOutput::broken_pipe, 1},
+                    // The message on standard error still gets out.
+                    StdoutCase{"FailureToBrokenPipe",
+                               {"/TMissing.txt"},
+                               StandardOutput::broken_pipe,
+                               1,
+                               "Cannot find/open missing.txt\r\n"},
+                    // With no terminal the box goes to standard output.
+                    StdoutCase{"BoxToClosedOutput", {}, StandardOutput::closed, 0},
+                    StdoutCase{"BoxToBrokenPipe", {}, StandardOutput::broken_pipe, 0}),
+    [](const testing::TestParamInfo<StdoutCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e

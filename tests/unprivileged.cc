@@ -1,0 +1,46 @@
+#include "unprivileged.h"
+
+#include <unistd.h>
+
+#include "process.h"
+
+namespace e2e {
+namespace {
+
+// The nobody user and group by number: their names differ between systems.
+const std::vector<std::string> AS_NOBODY = {"setpriv", "--reuid=65534", "--regid=65534",
+                                            "--clear-groups"};
+
+bool nobody_can(const std::vector<std::string>& test_words) {
+  ProcessSpec spec{.argv = AS_NOBODY, .env = base_environment()};
+  spec.argv.push_back("test");
+  spec.argv.insert(spec.argv.end(), test_words.begin(), test_words.end());
+  return run_process(spec).status == 0;
+}
+
+}  // namespace
+
+Unprivileged unprivileged_runner(const TestDir& dir) {
+  if (geteuid() != 0) {
+    return {};
+  }
+  namespace fs = std::filesystem;
+  const fs::perms open_to_others = fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec;
+  for (const fs::path& folder : {dir.root(), dir.work(), dir.harness()}) {
+    fs::permissions(folder, open_to_others);
+  }
+  if (!nobody_can({"-x", "/"})) {
+    return {.why_not = "running as root, and setpriv cannot run a command as the nobody user"};
+  }
+  if (!nobody_can({"-x", dir.work().string()})) {
+    return {.why_not = "the nobody user cannot reach the test directory " + dir.work().string()};
+  }
+  if (!nobody_can({"-x", quiplet_path()})) {
+    return {.why_not = "the nobody user cannot run " + quiplet_path()};
+  }
+  return {.prefix = AS_NOBODY};
+}
+
+}  // namespace e2e
