@@ -31,8 +31,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The Depends line comes from the libraries the binary links (libc, libstdc++,
-# libgcc), worked out by dpkg-shlibdeps from the dpkg-dev package.
+# The Depends line comes from the shared libraries the binary links (the C
+# library; the C++ runtime is linked in), worked out by dpkg-shlibdeps from
+# the dpkg-dev package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)

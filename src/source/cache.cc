@@ -14,12 +14,6 @@ constexpr size_t SIZE_DIGITS = 8;
 constexpr size_t COUNT_DIGITS = 7;
 constexpr size_t RECORD_LENGTH = SIZE_DIGITS + COUNT_DIGITS;
 
-/// The record at the head of the cache file.
-struct CountCache {
-  uint16_t stored_size = 0;
-  uint16_t stored_count = 0;
-};
-
 bool ends_with_separator(const std::string& path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/');
 }
@@ -36,20 +30,11 @@ std::optional<uint16_t> read_field(std::string_view digits) {
   return static_cast<uint16_t>(value & 0xFFFF);
 }
 
-/// Nothing when the record does not yield both numbers; such a record is
-/// then rewritten like a stale one, which repairs the file.
-std::optional<CountCache> read_record(DataFile& cache) {
+/// The record as the cache file holds it, read through the open file.
+std::optional<CountCache> read_cached_record(DataFile& cache) {
   char bytes[RECORD_LENGTH];
-  if (cache.read_start(bytes, RECORD_LENGTH) != RECORD_LENGTH) {
-    return std::nullopt;
-  }
-  std::string_view record(bytes, RECORD_LENGTH);
-  std::optional<uint16_t> size = read_field(record.substr(0, SIZE_DIGITS));
-  std::optional<uint16_t> count = read_field(record.substr(SIZE_DIGITS, COUNT_DIGITS));
-  if (!size || !count) {
-    return std::nullopt;
-  }
-  return CountCache{*size, *count};
+  size_t got = cache.read_start(bytes, RECORD_LENGTH);
+  return read_record(std::string_view(bytes, got));
 }
 
 /// A failed write is not reported: the run goes on with the count it has.
@@ -67,6 +52,18 @@ bool is_current(const std::optional<CountCache>& record, uint32_t tag_size) {
 }
 
 }  // namespace
+
+std::optional<CountCache> read_record(std::string_view first_bytes) {
+  if (first_bytes.size() < RECORD_LENGTH) {
+    return std::nullopt;
+  }
+  std::optional<uint16_t> size = read_field(first_bytes.substr(0, SIZE_DIGITS));
+  std::optional<uint16_t> count = read_field(first_bytes.substr(SIZE_DIGITS, COUNT_DIGITS));
+  if (!size || !count) {
+    return std::nullopt;
+  }
+  return CountCache{*size, *count};
+}
 
 std::string cache_path(const Environment& environment) {
   std::string path;
@@ -92,7 +89,7 @@ LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const Environm
     if (!cache) {
       return LineCount{CacheStatus::open_failed, 0};
     }
-    record = read_record(*cache);
+    record = read_cached_record(*cache);
   } else {
     cache = files.create_data(path);
     if (!cache) {

@@ -1,50 +1,62 @@
 #include "source/text_scanner.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "source/chunk_tally.h"
 #include "source/tagline_file.h"
 
 namespace quiplet {
 namespace {
 
-/// Applies the text rules to a freshly read block in place and returns the
-/// length of what is left. Most blocks hold neither byte, so two memchr
-/// passes are all they cost.
-size_t clean_block(char* start, size_t size, bool& finished) {
-  if (const void* stop = std::memchr(start, END_OF_TEXT, size)) {
-    size = static_cast<const char*>(stop) - start;
-    finished = true;
+char* block_data(TextScanner& scanner) {
+  if (!scanner.block.empty()) {
+    return scanner.block.data();
   }
-  if (void* first = std::memchr(start, CARRIAGE_RETURN, size)) {
-    char* kept_end = std::remove(static_cast<char*>(first), start + size, CARRIAGE_RETURN);
-    size = kept_end - start;
+  if (!scanner.own_block) {
+    // Not value-initialised: zeroing would touch every page of the block.
+    scanner.own_block.reset(new char[BLOCK_SIZE]);
   }
-  return size;
+  return scanner.own_block.get();
 }
 
-/// Fills the block with the next text. False when the text has ended.
+/// How much the next read asks for.
+size_t read_size(const TextScanner& scanner) {
+  if (!scanner.block.empty()) {
+    return scanner.block.size();
+  }
+  return scanner.pass_read < BLOCK_SIZE ? OPENING_READ : BLOCK_SIZE;
+}
+
+/// Fills the block with the next bytes of the file. False when the text
+/// has ended.
 bool refill(TaglineFile& file) {
   TextScanner& scanner = file.scanner;
-  // A block of nothing but carriage returns leaves no text: read on.
-  while (!scanner.finished) {
-    size_t got = file.stream ? file.stream->read(scanner.block.data(), scanner.block.size()) : 0;
-    if (got == 0) {
-      scanner.finished = true;
-      break;
-    }
-    scanner.position = 0;
-    scanner.end = clean_block(scanner.block.data(), got, scanner.finished);
-    if (scanner.end > 0) {
-      return true;
-    }
-  }
   scanner.position = scanner.end = 0;
-  return false;
+  if (scanner.finished) {
+    return false;
+  }
+  size_t got = file.stream ? file.stream->read(block_data(scanner), read_size(scanner)) : 0;
+  if (got == 0) {
+    scanner.finished = true;
+    return false;
+  }
+  scanner.end = got;
+  scanner.pass_read += got;
+  return true;
 }
 
-bool has_text(TaglineFile& file) {
+/// Whether there is a byte to look at, refilling the block when it is used
+/// up. A block may turn out to hold nothing but carriage returns, so a true
+/// answer does not promise a character.
+bool has_bytes(TaglineFile& file) {
   return file.scanner.position < file.scanner.end || refill(file);
+}
+
+/// The Ctrl-Z at the current position ends the text for good: nothing at or
+/// after it is seen, in this block or any later one.
+void end_text_here(TextScanner& scanner) {
+  scanner.end = scanner.position;
+  scanner.finished = true;
 }
 
 }  // namespace
@@ -54,46 +66,47 @@ void restart_text(TaglineFile& file) {
     file.stream->rewind();
   }
   file.scanner.position = file.scanner.end = 0;
+  file.scanner.pass_read = 0;
   file.scanner.finished = false;
 }
 
 SkippedReads skip_line_reads(TaglineFile& file, uint64_t limit) {
   TextScanner& scanner = file.scanner;
-  SkippedReads skipped;
-  // Characters of the read in progress; reads cut a line every 79 characters
-  // counted from the line's start, whichever block they fall in.
-  size_t partial = 0;
-  while (skipped.reads < limit) {
-    if (!has_text(file)) {
-      if (partial > 0) {
-        ++skipped.reads;
-        skipped.ended_partial = true;
+  // A call starts at the boundary of a line read, so the read in progress
+  // starts empty; reads cut a line every 79 characters counted from its
+  // start, whichever block they fall in.
+  ReadTally tally;
+  while (tally.reads < limit && has_bytes(file)) {
+    const char* bytes = block_data(scanner);
+    scanner.position +=
+        tally_chunks(bytes + scanner.position, scanner.end - scanner.position, limit, tally);
+    // The chunk the tally stopped in front of (it holds a Ctrl-Z or the
+    // limit's read), or the block's last bytes, a byte at a time.
+    size_t stop = std::min(scanner.end, scanner.position + TALLY_CHUNK);
+    while (scanner.position < stop) {
+      char c = bytes[scanner.position];
+      if (c == END_OF_TEXT) {
+        end_text_here(scanner);
+        break;
       }
-      break;
+      ++scanner.position;
+      if (c == CARRIAGE_RETURN) {
+        continue;
+      }
+      ++tally.partial;
+      if (c == '\n' || tally.partial == LINE_READ_LIMIT) {
+        tally.partial = 0;
+        if (++tally.reads == limit) {
+          break;
+        }
+      }
     }
-    const char* from = scanner.block.data() + scanner.position;
-    size_t available = scanner.end - scanner.position;
-    uint64_t wanted = limit - skipped.reads;
-    const void* feed = std::memchr(from, '\n', available);
-    size_t before = feed ? static_cast<size_t>(static_cast<const char*>(feed) - from) : available;
-    size_t chars = partial + before;
-    // Through a line feed the line's last read ends with it; without one the
-    // block only completes the reads that reach 79 characters.
-    uint64_t reads = chars / LINE_READ_LIMIT + (feed ? 1 : 0);
-    bool stops_inside = feed ? wanted < reads : wanted <= reads;
-    if (stops_inside) {
-      scanner.position += wanted * LINE_READ_LIMIT - partial;
-      skipped.reads = limit;
-      break;
-    }
-    skipped.reads += reads;
-    if (feed) {
-      scanner.position += before + 1;
-      partial = 0;
-    } else {
-      scanner.position = scanner.end;
-      partial = chars % LINE_READ_LIMIT;
-    }
+  }
+  SkippedReads skipped{tally.reads, false};
+  // The text ran out in the middle of a read: it counts, but reached the end.
+  if (tally.reads < limit && tally.partial > 0) {
+    ++skipped.reads;
+    skipped.ended_partial = true;
   }
   return skipped;
 }
@@ -101,15 +114,18 @@ SkippedReads skip_line_reads(TaglineFile& file, uint64_t limit) {
 size_t take_line_read(TaglineFile& file, LineBuffer& line) {
   TextScanner& scanner = file.scanner;
   size_t length = 0;
-  while (length < LINE_READ_LIMIT && has_text(file)) {
-    const char* from = scanner.block.data() + scanner.position;
-    size_t room = std::min(LINE_READ_LIMIT - length, scanner.end - scanner.position);
-    const void* feed = std::memchr(from, '\n', room);
-    size_t taken = feed ? static_cast<size_t>(static_cast<const char*>(feed) - from) + 1 : room;
-    std::memcpy(line.data() + length, from, taken);
-    length += taken;
-    scanner.position += taken;
-    if (feed) {
+  while (length < LINE_READ_LIMIT && has_bytes(file)) {
+    char c = block_data(scanner)[scanner.position];
+    if (c == END_OF_TEXT) {
+      end_text_here(scanner);
+      break;
+    }
+    ++scanner.position;
+    if (c == CARRIAGE_RETURN) {
+      continue;
+    }
+    line[length++] = c;
+    if (c == '\n') {
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quiplet {
@@ -14,18 +15,32 @@ struct TaglineFile;
 
 constexpr size_t LINE_READ_LIMIT = 79;
 constexpr size_t BLOCK_SIZE = 64 * 1024;
+/// Each pass starts with reads of this size, into the head of the block,
+/// until it has read a whole block's worth: a draw from a small file then
+/// touches few of the block's pages (every first touch of a page costs a
+/// fault), while a long scan soon reads whole blocks.
+constexpr size_t OPENING_READ = 16 * 1024;
 constexpr char CARRIAGE_RETURN = '\r';
 constexpr char END_OF_TEXT = '\x1A';
 
 /// One line read as a C string: up to 79 characters and the terminator.
 using LineBuffer = std::array<char, LINE_READ_LIMIT + 1>;
 
-/// Where the scan stands. The block is allocated once and never grows, so
-/// memory stays the same whatever the file's size.
+/// Where the scan stands. The block holds the file's bytes as read, carriage
+/// returns and all: the rules are applied as the bytes are consumed, so a
+/// block is never copied or compacted. It is allocated once and never
+/// grows, so memory stays the same whatever the file's size.
 struct TextScanner {
-  std::vector<char> block = std::vector<char>(BLOCK_SIZE);
-  size_t position = 0;    // the next unread character of the block
-  size_t end = 0;         // the end of the block's text
+  /// A block supplied by the caller in place of the scanner's own: tests and
+  /// fuzzing pass tiny ones so that reads cross block boundaries often.
+  /// Left empty, the scanner allocates its own block of BLOCK_SIZE on the
+  /// first read, uninitialised, so a small file touches only the pages its
+  /// bytes fill.
+  std::vector<char> block;
+  std::unique_ptr<char[]> own_block = nullptr;
+  size_t position = 0;    // the next unread byte of the block
+  size_t end = 0;         // the end of the block's bytes, or the Ctrl-Z met in it
+  size_t pass_read = 0;   // bytes read since the text was last restarted
   bool finished = false;  // a Ctrl-Z was met or the stream gave no more
 };
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
+#include "source/chunk_tally.h"
 #include "source/line_reads.h"
+#include "source/reference_text.h"
 #include "source/tagline_file.h"
 
 namespace quiplet {
@@ -17,97 +19,8 @@ namespace {
 
 const std::string CTRL_Z = "\x1A";
 
-// A deliberately plain model of how the tagline file is read: the rules are
-// applied a byte at a time and line reads behave like fgets into an 80-byte
-// buffer. The block scanner, with its shortcuts, must agree with it.
-class ModelText {
- public:
-  explicit ModelText(const std::string& raw) {
-    for (char c : raw) {
-      if (c == '\x1A') {
-        break;
-      }
-      if (c != '\r') {
-        text_ += c;
-      }
-    }
-  }
-
-  void rewind() {
-    position_ = 0;
-    reached_end_ = false;
-  }
-
-  /// One line read; false, with `buffer` untouched, when nothing was left.
-  bool read(std::string& buffer) {
-    std::string got;
-    while (got.size() < 79) {
-      if (position_ == text_.size()) {
-        reached_end_ = true;
-        break;
-      }
-      char c = text_[position_++];
-      got += c;
-      if (c == '\n') {
-        break;
-      }
-    }
-    if (got.empty()) {
-      return false;
-    }
-    buffer = got;
-    return true;
-  }
-
-  bool reached_end() const { return reached_end_; }
-
-  std::vector<std::string> all_reads() {
-    rewind();
-    std::vector<std::string> reads;
-    std::string buffer;
-    while (read(buffer)) {
-      reads.push_back(buffer);
-    }
-    return reads;
-  }
-
-  uint16_t count() {
-    rewind();
-    uint64_t counter = 0;
-    std::string buffer;
-    do {
-      read(buffer);
-      ++counter;
-    } while (!reached_end());
-    rewind();
-    return static_cast<uint16_t>(std::min<uint64_t>(counter - 1, 65535));
-  }
-
-  /// The buffer, as a C string, after `pick` reads from the start.
-  std::string buffer_after(uint32_t pick) {
-    rewind();
-    std::string buffer;
-    for (uint32_t i = 0; i < pick; ++i) {
-      read(buffer);
-    }
-    return buffer.substr(0, buffer.find('\0'));
-  }
-
-  bool drawable(uint16_t line_count) {
-    for (uint32_t pick = 1; pick <= std::min<uint32_t>(line_count, 32767); ++pick) {
-      std::string shown = buffer_after(pick);
-      if (shown.size() <= 73) {
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  std::string text_;
-  size_t position_ = 0;
-  bool reached_end_ = false;
-};
+// The scanner's own block, read a little at a time at first, as in a run.
+constexpr size_t OWN_BLOCK = 0;
 
 TaglineFile file_of(MemoryFileSystem& files, const std::string& bytes, size_t block_size) {
   files.add_file("t", bytes);
@@ -122,7 +35,7 @@ std::string c_string(const LineBuffer& line) {
 void expect_agreement(const std::string& raw, size_t block_size) {
   SCOPED_TRACE(testing::Message() << "block size " << block_size << ", text "
                                   << testing::PrintToString(raw));
-  ModelText model(raw);
+  ReferenceText model(raw);
   std::vector<std::string> reads = model.all_reads();
   MemoryFileSystem files;
   TaglineFile file = file_of(files, raw, block_size);
@@ -160,9 +73,38 @@ void expect_agreement(const std::string& raw, size_t block_size) {
   }
 }
 
-const std::vector<size_t> BLOCK_SIZES = {1, 2, 3, 7, 64, 79, 80, BLOCK_SIZE};
+const std::vector<size_t> BLOCK_SIZES = {1, 2, 3, 7, 64, 79, 80, OWN_BLOCK};
 
-TEST(TextScannerTest, AgreesWithTheModelOnTrickyTexts) {
+/// Runs a test once with each tally kernel, so that the portable and SSE2
+/// paths are checked on a machine that would pick a wider one.
+class TextScannerTest : public testing::TestWithParam<TallyKernel> {
+ protected:
+  void SetUp() override {
+    if (!use_tally_kernel(GetParam())) {
+      GTEST_SKIP() << "this processor cannot run the kernel";
+    }
+  }
+  void TearDown() override { use_tally_kernel(usual_); }
+
+ private:
+  TallyKernel usual_ = tally_kernel();
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, TextScannerTest,
+                         testing::Values(TallyKernel::portable, TallyKernel::sse2,
+                                         TallyKernel::avx2),
+                         [](const testing::TestParamInfo<TallyKernel>& info) {
+                           switch (info.param) {
+                             case TallyKernel::portable:
+                               return "portable";
+                             case TallyKernel::sse2:
+                               return "sse2";
+                             default:
+                               return "avx2";
+                           }
+                         });
+
+TEST_P(TextScannerTest, AgreesWithTheModelOnTrickyTexts) {
   const std::string a78(78, 'a');
   const std::string a79(79, 'a');
   const std::string texts[] = {
@@ -206,24 +148,118 @@ TEST(TextScannerTest, AgreesWithTheModelOnTrickyTexts) {
   }
 }
 
-TEST(TextScannerTest, AgreesWithTheModelOnRandomTexts) {
-  std::mt19937 random(20240611);
-  // Mostly plain characters, so that lines reach and pass 79 characters.
-  std::discrete_distribution<int> pick_char({88, 5, 3, 1, 3});
-  const char alphabet[] = {'a', '\n', '\r', '\x1A', '\0'};
-  std::uniform_int_distribution<size_t> length(0, 260);
-  std::uniform_int_distribution<size_t> block(1, 9);
-  for (int i = 0; i < 2000; ++i) {
+/// `before` characters, then `mark`, then characters up to `total` bytes
+/// broken by a line feed every `line` bytes (0: none).
+std::string text_with(size_t before, const std::string& mark, size_t total, size_t line) {
+  std::string text(before, 'a');
+  text += mark;
+  while (text.size() < total) {
+    text += line > 0 && text.size() % line == 0 ? '\n' : 'b';
+  }
+  return text;
+}
+
+// The chunks' masks meet the rules at the edges: where a chunk or block
+// ends, where the 79th character falls, where a carriage return shifts it.
+TEST_P(TextScannerTest, AgreesWithTheModelAcrossChunkBoundaries) {
+  const std::string marks[] = {
+      "\n",          "\r",     "\r\n", CTRL_Z,        std::string(1, '\0'),
+      "\n\n",        "\r\r\r", "\n\r", CTRL_Z + "\n", std::string(64, '\r'),
+      "\r" + CTRL_Z,
+  };
+  const size_t offsets[] = {0, 1, 62, 63, 64, 65, 77, 78, 79, 80, 127, 128, 141, 142, 157, 158};
+  for (const std::string& mark : marks) {
+    for (size_t before : offsets) {
+      // One line throughout, lines shorter than a chunk, and lines longer.
+      for (size_t line : {0, 50, 79, 97}) {
+        for (size_t block_size : {64, 65, 200}) {
+          expect_agreement(text_with(before, mark, 240, line), block_size);
+          if (HasFailure()) {
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
+struct Alphabet {
+  const char* name;
+  std::vector<double> weights;  // of 'a', LF, CR, Ctrl-Z, NUL
+};
+
+/// Random texts of `max_length` bytes at most, checked with block sizes
+/// from `blocks`, and now and then with the usual block.
+void expect_agreement_on_random_texts(const Alphabet& alphabet, size_t max_length,
+                                      std::uniform_int_distribution<size_t> blocks, int texts,
+                                      uint32_t seed) {
+  SCOPED_TRACE(alphabet.name);
+  std::mt19937 random(seed);
+  std::discrete_distribution<int> pick_char(alphabet.weights.begin(), alphabet.weights.end());
+  const char letters[] = {'a', '\n', '\r', '\x1A', '\0'};
+  std::uniform_int_distribution<size_t> length(0, max_length);
+  for (int i = 0; i < texts; ++i) {
     std::string text;
     size_t size = length(random);
     for (size_t j = 0; j < size; ++j) {
-      text += alphabet[pick_char(random)];
+      text += letters[pick_char(random)];
     }
-    expect_agreement(text, i % 8 == 0 ? BLOCK_SIZE : block(random));
-    if (HasFailure()) {
+    expect_agreement(text, i % 8 == 0 ? OWN_BLOCK : blocks(random));
+    if (testing::Test::HasFailure()) {
       return;
     }
   }
+}
+
+TEST_P(TextScannerTest, AgreesWithTheModelOnRandomTexts) {
+  // Mostly plain characters, so that lines reach and pass 79 characters.
+  expect_agreement_on_random_texts({"mixed", {88, 5, 3, 1, 3}}, 260,
+                                   std::uniform_int_distribution<size_t>(1, 9), 2000, 20240611);
+}
+
+TEST_P(TextScannerTest, AgreesWithTheModelOnRandomTextsOfManyChunks) {
+  const Alphabet alphabets[] = {
+      {"carriage returns everywhere", {50, 6, 40, 0.3, 1}},
+      {"long lines", {97, 1, 2, 0.05, 0}},
+      {"short lines", {80, 20, 0, 0.05, 0}},
+      {"CR LF lines", {90, 5, 5, 0.05, 0}},
+  };
+  uint32_t seed = 7;
+  for (const Alphabet& alphabet : alphabets) {
+    expect_agreement_on_random_texts(alphabet, 900, std::uniform_int_distribution<size_t>(64, 300),
+                                     150, ++seed);
+  }
+}
+
+// Many blocks and the count's ceiling: the tally must stop exactly at the
+// 65,536th read, and a skip land exactly on the read it was asked for.
+TEST_P(TextScannerTest, AgreesWithTheModelOnALargeText) {
+  std::mt19937 random(99);
+  std::uniform_int_distribution<size_t> line_length(0, 100);
+  std::uniform_int_distribution<size_t> carriage_return(0, 150);
+  std::string text;
+  for (int line = 0; line < 75'000; ++line) {
+    std::string characters(line_length(random), 'x');
+    // One CR in every line: somewhere inside it, or (often) in front of its LF.
+    size_t at = carriage_return(random);
+    characters.insert(std::min(at, characters.size()), 1, '\r');
+    text += characters + '\n';
+  }
+  ReferenceText model(text);
+  std::vector<std::string> reads = model.all_reads();
+  ASSERT_GT(reads.size(), 65536u);
+  MemoryFileSystem files;
+  TaglineFile file = file_of(files, text, OWN_BLOCK);
+  EXPECT_EQ(count_lines(file), 65535);
+  for (uint64_t skip : {uint64_t{32766}, uint64_t{65535}, uint64_t{reads.size() - 1}}) {
+    restart_text(file);
+    EXPECT_EQ(skip_line_reads(file, skip).reads, skip);
+    LineBuffer line{};
+    size_t length = take_line_read(file, line);
+    EXPECT_EQ(std::string(line.data(), length), reads[skip]) << "read after skipping " << skip;
+  }
+  restart_text(file);
+  EXPECT_EQ(skip_line_reads(file, UINT64_MAX).reads, reads.size());
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// The text rules, the count and the draw on arbitrary bytes, against the
+// byte-at-a-time reference model.
+//
+// Input: one byte of settings (bits 0-2 the scanner's block size, bit 3 take
+// the line count from the input rather than the count, as an out-of-date
+// cache record would), four bytes of the clock's start (little-endian), two
+// bytes of that line count, then the tagline file's bytes (at most 4 KB).
+//
+// An out-of-date count can leave one short line among 32,767 picks, so the
+// draw may wait through every second of the clock, re-reading the text each
+// time; such runs take the larger blocks only, to stay well under a second.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_platform.h"
+#include "source/draw.h"
+#include "source/line_reads.h"
+#include "source/random.h"
+#include "source/reference_text.h"
+#include "source/tagline_file.h"
+#include "source/text_scanner.h"
+
+namespace quiplet {
+namespace {
+
+constexpr size_t TEXT_LIMIT = 4096;
+// Small blocks put every boundary case of the scanner within a short input.
+constexpr size_t BLOCK_SIZES[] = {1, 2, 3, 7, 64, 79, 80, BLOCK_SIZE};
+// Checking every second a draw waited through costs a model read each.
+constexpr int CHECKED_WAITS = 64;
+
+/// A clock that stops the run once every seed has come round: a draw still
+/// going then would never end.
+class BoundedClock : public ManualClock {
+ public:
+  using ManualClock::ManualClock;
+  void wait_for_next_second() override {
+    expect(waits <= 0x10000, "a draw ends within one round of the 65,536 seeds");
+    ManualClock::wait_for_next_second();
+  }
+};
+
+/// What the draw shows for a line read: up to its first NUL, less one byte.
+std::string trimmed(const std::string& buffer) {
+  return buffer.empty() ? buffer : buffer.substr(0, buffer.size() - 1);
+}
+
+/// Whether some pick the generator can make yields a short enough tagline.
+/// Picks past the last line read all show the same buffer as the one just
+/// past it, so no more than reads + 1 picks need looking at.
+bool model_drawable(ReferenceText& model, size_t reads, uint16_t line_count) {
+  uint32_t last = std::min<uint32_t>({line_count, RANDOM_MAX, static_cast<uint32_t>(reads + 1)});
+  for (uint32_t pick = 1; pick <= last; ++pick) {
+    if (trimmed(model.buffer_after(pick)).size() <= TAGLINE_LIMIT) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void check_line_reads(TaglineFile& file, const std::vector<std::string>& reads) {
+  std::vector<std::string> scanned;
+  LineBuffer line{};
+  while (size_t length = take_line_read(file, line)) {
+    expect(length <= LINE_READ_LIMIT, "a line read holds at most 79 characters");
+    expect_equal(line[length], '\0', "a line read is terminated");
+    scanned.emplace_back(line.data(), length);
+    if (scanned.size() > reads.size()) {
+      break;
+    }
+  }
+  expect(scanned == reads, "the line reads after a count are the model's",
+         "  scanned " + shown(scanned.size()) + " reads, model " + shown(reads.size()));
+}
+
+void check_draw(TaglineFile& file, ReferenceText& model, size_t reads, uint16_t line_count,
+                uint32_t start) {
+  BoundedClock clock(start);
+  std::optional<DrawnTagline> drawn = draw_tagline(file, line_count, clock);
+  if (!drawn) {
+    expect(line_count == 0 || !model_drawable(model, reads, line_count),
+           "nothing is drawn only when no pick can ever yield a tagline",
+           "  line count " + shown(line_count));
+    return;
+  }
+  expect(drawn->tagline.size() <= TAGLINE_LIMIT, "a drawn tagline has at most 72 bytes",
+         "  tagline " + shown(drawn->tagline));
+  expect(drawn->pick >= 1 && drawn->pick <= std::min<uint16_t>(line_count, RANDOM_MAX),
+         "the pick lies from 1 to the line count and never above 32,767",
+         "  pick " + shown(drawn->pick) + " of " + shown(line_count));
+  uint16_t seed = static_cast<uint16_t>(clock.now_seconds() & 0xFFFF);
+  expect_equal(drawn->pick, pick_line(seed, line_count), "the pick is the clock's second's");
+  expect_equal(drawn->tagline, trimmed(model.buffer_after(drawn->pick)),
+               "the tagline is the model's line read, trimmed");
+  // Every second the draw waited through must have picked a line too long.
+  for (int waited = 0; waited < std::min(clock.waits, CHECKED_WAITS); ++waited) {
+    auto earlier = static_cast<uint16_t>((start + static_cast<uint32_t>(waited)) & 0xFFFF);
+    expect(trimmed(model.buffer_after(pick_line(earlier, line_count))).size() > TAGLINE_LIMIT,
+           "a draw waits only after a line too long to show");
+  }
+}
+
+}  // namespace
+}  // namespace quiplet
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quiplet;
+  FuzzInput input{data, size};
+  uint8_t settings = input.take_byte();
+  uint32_t start = input.take_u32();
+  uint16_t given_count = input.take_u16();
+  std::string text = input.rest(TEXT_LIMIT);
+
+  MemoryFileSystem files;
+  files.add_file("taglines.txt", text);
+  bool stale = (settings & 8) != 0;
+  size_t block = BLOCK_SIZES[stale ? 4 + (settings & 3) : settings & 7];
+  std::optional<TaglineFile> file;
+  if (block == BLOCK_SIZE) {
+    file = open_tagline_file(files, "taglines.txt");
+    expect(file.has_value(), "a file in place opens");
+    expect_equal(file->tag_size, text.size(), "tag_size is the raw size");
+  } else {
+    // A block of 64 KB for every run would cost more than the run itself.
+    file = TaglineFile{files.open_input("taglines.txt"), static_cast<uint32_t>(text.size()),
+                       TextScanner{std::vector<char>(block)}};
+  }
+
+  ReferenceText model(text);
+  std::vector<std::string> reads = model.all_reads();
+  uint16_t counted = count_lines(*file);
+  expect_equal(counted, model.count(), "count_lines agrees with the model");
+  check_line_reads(*file, reads);
+
+  uint16_t line_count = stale ? given_count : counted;
+  check_draw(*file, model, reads.size(), line_count, start);
+  return 0;
+}

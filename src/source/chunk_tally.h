@@ -1,0 +1,44 @@
+// Line reads tallied 64 raw bytes at a time, without copying or compacting
+// the text: a chunk's line feeds and carriage returns become two bit masks,
+// and the reads follow from their positions and population counts. This is
+// where counting and skipping spend their time, so it comes in vector forms
+// chosen by what the processor offers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quiplet {
+
+constexpr size_t TALLY_CHUNK = 64;
+
+/// Where a scan stands between chunks: the line reads completed, and the
+/// characters taken so far by the read in progress (always under 79).
+struct ReadTally {
+  uint64_t reads = 0;
+  uint64_t partial = 0;
+};
+
+enum class TallyKernel { portable, sse2, avx2 };
+
+/// Tallies the line reads of the whole 64-byte chunks at the head of
+/// `bytes` (raw text: carriage returns are dropped on the way). Stops in
+/// front of the first chunk that holds a Ctrl-Z or that would bring
+/// `tally.reads` up to `limit`, so that the caller can settle such a chunk a
+/// byte at a time; `tally.reads` stays below `limit` when it started below.
+/// Returns the bytes consumed, a multiple of 64.
+size_t tally_chunks(const char* bytes, size_t size, uint64_t limit, ReadTally& tally);
+
+/// The kernel tally_chunks runs: the widest this processor supports unless
+/// another was chosen.
+TallyKernel tally_kernel();
+
+/// Whether this processor can run `kernel`.
+bool tally_kernel_available(TallyKernel kernel);
+
+/// Makes tally_chunks run `kernel`, so that tests and benchmarks can reach
+/// every path on one machine. False, with nothing changed, when the
+/// processor cannot run it.
+bool use_tally_kernel(TallyKernel kernel);
+
+}  // namespace quiplet
