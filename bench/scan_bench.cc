@@ -201,17 +201,6 @@ void count_from_file(benchmark::State& state, const std::string& text) {
   std::filesystem::remove(path);
 }
 
-const char* kernel_name(TallyKernel kernel) {
-  switch (kernel) {
-    case TallyKernel::portable:
-      return "portable";
-    case TallyKernel::sse2:
-      return "sse2";
-    default:
-      return "avx2";
-  }
-}
-
 }  // namespace
 }  // namespace quiplet
 
@@ -229,14 +218,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("count_lines/" + name).c_str(), count_in_memory, text);
     benchmark::RegisterBenchmark(("draw_32767/" + name).c_str(), draw_in_memory, text);
     for (TallyKernel kernel : {TallyKernel::avx2, TallyKernel::sse2, TallyKernel::portable}) {
-      benchmark::RegisterBenchmark(("full_scan/" + name + "/" + kernel_name(kernel)).c_str(),
+      benchmark::RegisterBenchmark(("full_scan/" + name + "/" + tally_kernel_name(kernel)).c_str(),
                                    full_scan, text, kernel);
     }
     benchmark::RegisterBenchmark(("floor_hand_over/" + name).c_str(), hand_over_only, text);
     benchmark::RegisterBenchmark(("floor_memchr_lf/" + name).c_str(), memchr_line_feeds, text);
   }
   benchmark::RegisterBenchmark("count_lines_from_file/10MB_LF", count_from_file, samples[1].text);
-  benchmark::AddCustomContext("tally_kernel", kernel_name(tally_kernel()));
+  benchmark::AddCustomContext("tally_kernel", tally_kernel_name(tally_kernel()));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;

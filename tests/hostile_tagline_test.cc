@@ -148,11 +148,9 @@ TEST_P(HostileTaglineFile, EndsAtOnceWithItsOutcomeAndTouchesNothingElse) {
   ProcessSpec spec{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
   spec.argv.insert(spec.argv.end(), c.args.begin(), c.args.end());
   if (c.as_nobody) {
-    Unprivileged nobody = unprivileged_runner(dir);
-    if (!nobody.why_not.empty()) {
-      GTEST_SKIP() << nobody.why_not;
+    if (std::string why_not = run_unprivileged(spec.argv, dir); !why_not.empty()) {
+      GTEST_SKIP() << why_not;
     }
-    spec.argv.insert(spec.argv.begin(), nobody.prefix.begin(), nobody.prefix.end());
   }
   const TreeState before = tree_state(dir.root());
 

@@ -197,11 +197,9 @@ TEST(FailedRunCache, ReadOnlyCacheFileCannotBeOpened) {
       GTEST_SKIP() << "running as root without chattr or setpriv: no way to make a file "
                       "that cannot be opened for writing";
     case ReadOnlyFile::How::as_nobody: {
-      Unprivileged nobody = unprivileged_runner(dir);
-      if (!nobody.why_not.empty()) {
-        GTEST_SKIP() << nobody.why_not;
+      if (std::string why_not = run_unprivileged(spec.argv, dir); !why_not.empty()) {
+        GTEST_SKIP() << why_not;
       }
-      spec.argv.insert(spec.argv.begin(), nobody.prefix.begin(), nobody.prefix.end());
       break;
     }
     case ReadOnlyFile::How::permissions:

@@ -43,4 +43,12 @@ Unprivileged unprivileged_runner(const TestDir& dir) {
   return {.prefix = AS_NOBODY};
 }
 
+std::string run_unprivileged(std::vector<std::string>& argv, const TestDir& dir) {
+  Unprivileged nobody = unprivileged_runner(dir);
+  if (nobody.why_not.empty()) {
+    argv.insert(argv.begin(), nobody.prefix.begin(), nobody.prefix.end());
+  }
+  return nobody.why_not;
+}
+
 }  // namespace e2e

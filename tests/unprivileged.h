@@ -23,4 +23,8 @@ struct Unprivileged {
 /// for writing), so that nobody can reach the files in them.
 Unprivileged unprivileged_runner(const TestDir& dir);
 
+/// Puts the words that run `argv` without privileges in front of it.
+/// Returns why that cannot be done here, or nothing when it was done.
+std::string run_unprivileged(std::vector<std::string>& argv, const TestDir& dir);
+
 }  // namespace e2e

@@ -323,4 +323,16 @@ bool use_tally_kernel(TallyKernel kernel) {
   return true;
 }
 
+const char* tally_kernel_name(TallyKernel kernel) {
+  switch (kernel) {
+    case TallyKernel::portable:
+      return "portable";
+    case TallyKernel::sse2:
+      return "sse2";
+    case TallyKernel::avx2:
+      return "avx2";
+  }
+  return "unknown";
+}
+
 }  // namespace quiplet

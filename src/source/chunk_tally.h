@@ -21,6 +21,9 @@ struct ReadTally {
 
 enum class TallyKernel { portable, sse2, avx2 };
 
+/// The kernel's name, for test and benchmark labels.
+const char* tally_kernel_name(TallyKernel kernel);
+
 /// Tallies the line reads of the whole 64-byte chunks at the head of
 /// `bytes` (raw text: carriage returns are dropped on the way). Stops in
 /// front of the first chunk that holds a Ctrl-Z or that would bring

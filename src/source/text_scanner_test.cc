@@ -94,14 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, TextScannerTest,
                          testing::Values(TallyKernel::portable, TallyKernel::sse2,
                                          TallyKernel::avx2),
                          [](const testing::TestParamInfo<TallyKernel>& info) {
-                           switch (info.param) {
-                             case TallyKernel::portable:
-                               return "portable";
-                             case TallyKernel::sse2:
-                               return "sse2";
-                             default:
-                               return "avx2";
-                           }
+                           return std::string(tally_kernel_name(info.param));
                          });
 
 TEST_P(TextScannerTest, AgreesWithTheModelOnTrickyTexts) {
