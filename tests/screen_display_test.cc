@@ -7,25 +7,14 @@
 #include "expected.h"
 #include "file_state.h"
 #include "tmux_session.h"
+#include "waiting_program.h"
 
 namespace e2e {
 namespace {
 
-bool prompt_shown(const Screen& screen) {
-  return screen.row_text(17).find(PROMPT) != std::string::npos;
-}
-
 /// The prompt's last word: every draw of the prompt writes it in one piece
 /// (the blanks between words may be skipped by cursor moves).
 constexpr const char* PROMPT_END = "exit...";
-
-size_t count_of(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 /// The terminal is in its ordinary line mode: the settings are exactly those
 /// from before the run, and line editing, echo and signal keys are on.
@@ -63,12 +52,7 @@ TEST(ScreenDisplay, BoxAndPromptStandAloneAndEscLeavesThemWithTheTerminalRestore
   EXPECT_EQ(check.mismatches, "");
   EXPECT_FALSE(tmux.cursor_visible()) << "the cursor shows while the program waits";
 
-  tmux.send_key("Escape");
-  std::optional<int> status = tmux.wait_for_exit();
-  ASSERT_TRUE(status) << "Esc did not end the program:\n" << tmux.capture_text();
-  EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(tmux.wait_for_cursor_visible());
-  expect_terminal_restored(tmux);
+  expect_esc_ends_the_run(tmux);
 
   // A line typed now is echoed by the terminal itself and read whole.
   tmux.send_text("typed-line");

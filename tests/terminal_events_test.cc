@@ -9,21 +9,10 @@
 #include "expected.h"
 #include "file_state.h"
 #include "tmux_session.h"
+#include "waiting_program.h"
 
 namespace e2e {
 namespace {
-
-bool prompt_shown(const Screen& screen) {
-  return screen.row_text(17).find(PROMPT) != std::string::npos;
-}
-
-size_t count_of(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 /// Where a process stands, as the kernel tells it.
 std::string process_report(int pid) {
@@ -49,12 +38,7 @@ TEST_P(StandardInput, ElsewhereTheRunIsAsUsual) {
   tmux.start_program({.redirect = GetParam()});
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
   EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), TAGLINES).mismatches, "");
-  tmux.send_key("Escape");
-  std::optional<int> status = tmux.wait_for_exit();
-  ASSERT_TRUE(status) << "Esc did not end the program:\n" << tmux.capture_text();
-  EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(tmux.wait_for_cursor_visible());
-  EXPECT_EQ(terminal_left_changed(tmux), "");
+  expect_esc_ends_the_run(tmux);
   EXPECT_EQ(unexpected_changes(before, tree_state(tmux.work()), {"quiplet.cfg"}), "");
 }
 
@@ -93,12 +77,7 @@ TEST(TerminalEvents, ResizedWhileWaitingItRedrawsAndStillWaits) {
     return prompt_shown(s) && s.row_text(7).find(TAGLINES.front()) != std::string::npos;
   })) << tmux.capture_text();
 
-  tmux.send_key("Escape");
-  std::optional<int> status = tmux.wait_for_exit();
-  ASSERT_TRUE(status) << "Esc did not end the program:\n" << tmux.capture_text();
-  EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(tmux.wait_for_cursor_visible());
-  EXPECT_EQ(terminal_left_changed(tmux), "");
+  expect_esc_ends_the_run(tmux);
   EXPECT_EQ(unexpected_changes(before, tree_state(tmux.work()), {"quiplet.cfg"}), "");
 }
 
