@@ -37,7 +37,9 @@ int cp437_from_wide(wchar_t ch) {
   if (ch < 0x80) {
     return ch;
   }
-  for (int byte = 0x80; byte < 256; ++byte) {
+  // Past ASCII: the glyphs of the control bytes, of 127 and of the upper
+  // half.
+  for (int byte = 1; byte < 256; ++byte) {
     if (wide_glyphs()[byte] == ch) {
       return byte;
     }
