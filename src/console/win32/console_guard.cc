@@ -36,6 +36,16 @@ bool ConsoleGuard::engage(HANDLE input, HANDLE output) {
   return true;
 }
 
+ConsoleGuard::~ConsoleGuard() {
+  restore();
+  // Taken off here, never from inside the handler: the system may still be
+  // walking its list of handlers then.
+  ConsoleGuard* self = this;
+  if (active_guard.compare_exchange_strong(self, nullptr)) {
+    SetConsoleCtrlHandler(restore_on_control, FALSE);
+  }
+}
+
 void ConsoleGuard::restore() {
   if (!engaged_.exchange(false)) {
     return;
@@ -43,10 +53,6 @@ void ConsoleGuard::restore() {
   SetConsoleMode(input_, input_mode_);
   SetConsoleCursorInfo(output_, &cursor_);
   SetConsoleTextAttribute(output_, attribute_);
-  ConsoleGuard* self = this;
-  if (active_guard.compare_exchange_strong(self, nullptr)) {
-    SetConsoleCtrlHandler(restore_on_control, FALSE);
-  }
 }
 
 }  // namespace quiplet

@@ -14,7 +14,7 @@ namespace quiplet {
 class ConsoleGuard {
  public:
   ConsoleGuard() = default;
-  ~ConsoleGuard() { restore(); }
+  ~ConsoleGuard();
   ConsoleGuard(const ConsoleGuard&) = delete;
   ConsoleGuard& operator=(const ConsoleGuard&) = delete;
 
@@ -23,6 +23,7 @@ class ConsoleGuard {
   /// nothing changed, when `input` or `output` is not a console.
   bool engage(HANDLE input, HANDLE output);
   /// Puts back what engage() saved; once only, whichever end comes first.
+  /// Safe from the control handler's thread.
   void restore();
   /// The cursor's size as it was, for showing it again.
   DWORD cursor_size() const { return cursor_.dwSize; }
