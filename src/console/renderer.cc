@@ -26,8 +26,10 @@ std::string sgr_for_attribute(uint8_t attr, uint8_t normal, bool colors) {
   std::string sgr = "\x1b[0";
   if (colors) {
     const int base = foreground >= 8 ? 90 : 30;
-    sgr += ";" + std::to_string(base + sgr_color_index(foreground & 0x07));
-    sgr += ";" + std::to_string(40 + sgr_color_index(background));
+    sgr += ';';
+    sgr += std::to_string(base + sgr_color_index(foreground & 0x07));
+    sgr += ';';
+    sgr += std::to_string(40 + sgr_color_index(background));
   } else {
     // Without colours, what a monochrome adapter shows: bright as bold, a
     // lit background as reverse video.
