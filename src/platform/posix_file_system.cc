@@ -88,12 +88,13 @@ int reopen_for_update(int path_fd, const std::string& path, const struct stat& c
   char own[48];
   std::snprintf(own, sizeof own, "/proc/self/fd/%d", path_fd);
   int fd = open_retrying(own, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
+  bool by_name = fd < 0 && errno == ENOENT;
+  if (by_name) {
     fd = open_retrying(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }
   struct stat info;
   if (fd >= 0 && (fstat(fd, &info) != 0 || !(id_of(info) == id_of(checked)) ||
-                  !is_single_regular_file(info) || !make_blocking(fd))) {
+                  !is_single_regular_file(info) || (by_name && !make_blocking(fd)))) {
     close(fd);
     return -1;
   }
