@@ -90,7 +90,7 @@ bool starts(const std::string& word, const std::string& prefix) {
 struct Expected {
   ScanOutcome outcome = ScanOutcome::go_on;
   RunSettings settings;
-  size_t openings = 0;      // output files the scan asked for
+  size_t openings = 0;        // output files the scan asked for
   OutputFile* out = nullptr;  // the last one opened
 };
 

@@ -104,8 +104,8 @@ TEST_P(FileSizeLimit, CutsTheOutputFileAndTheRunSaysSo) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(file_state(dir.work() / "out.txt").size, 100u);
   EXPECT_EQ(read_file(dir.work() / "quiplet.cfg"), "000003720000012");
-  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {"work/out.txt", "work/quiplet.cfg"}),
-            "");
+  EXPECT_EQ(
+      unexpected_changes(before, tree_state(dir.root()), {"work/out.txt", "work/quiplet.cfg"}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signal, FileSizeLimit, testing::Bool(),

@@ -55,8 +55,7 @@ TEST_P(PlantedCacheLink, IsRefusedAndNothingItLeadsToChanges) {
   }
   const TreeState before = tree_state(dir.root());
 
-  ProcessResult result =
-      run_quiplet(dir.work(), {"/Oout.txt"}, {"QUIPLET=" + shared.string()});
+  ProcessResult result = run_quiplet(dir.work(), {"/Oout.txt"}, {"QUIPLET=" + shared.string()});
 
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, 1);
@@ -75,8 +74,7 @@ std::string symlink_to(const fs::path& target, const fs::path& link) {
 /// user of the machine would: through setpriv, as the nobody user.
 std::string symlink_as_another_user(const TestDir& dir, const fs::path& target,
                                     const fs::path& link) {
-  ProcessSpec spec{.argv = {"ln", "-s", target.string(), link.string()},
-                   .env = base_environment()};
+  ProcessSpec spec{.argv = {"ln", "-s", target.string(), link.string()}, .env = base_environment()};
   if (std::string why_not = run_unprivileged(spec.argv, dir); !why_not.empty()) {
     return why_not;
   }
@@ -86,38 +84,40 @@ std::string symlink_as_another_user(const TestDir& dir, const fs::path& target,
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlantedCacheLink,
-    testing::Values(
-        LinkCase{"SymbolicLinkToVictimsFile",
-                 [](const TestDir& dir, const fs::path& shared) {
-                   return symlink_to(dir.harness() / "victim.txt", shared / "quiplet.cfg");
-                 }},
-        // A hard link is the victim's file itself under a second name.
-        LinkCase{"HardLinkToVictimsFile",
-                 [](const TestDir& dir, const fs::path& shared) {
-                   fs::create_hard_link(dir.harness() / "victim.txt", shared / "quiplet.cfg");
-                   return std::string();
-                 }},
-        // Following it would create a file where the link points.
-        LinkCase{"SymbolicLinkToMissingFile",
-                 [](const TestDir& dir, const fs::path& shared) {
-                   return symlink_to(dir.harness() / "made-by-link.txt", shared / "quiplet.cfg");
-                 }},
-        LinkCase{"SymbolicLinkToDirectory",
-                 [](const TestDir& dir, const fs::path& shared) {
-                   return symlink_to(dir.harness(), shared / "quiplet.cfg");
-                 }},
-        LinkCase{"SymbolicLinkPlantedByAnotherUser",
-                 [](const TestDir& dir, const fs::path& shared) {
-                   return symlink_as_another_user(dir, dir.harness() / "victim.txt",
-                                                  shared / "quiplet.cfg");
-                 }},
-        // An attacker's FIFO: never opened for writing, never waited on.
-        LinkCase{"Fifo",
-                 [](const TestDir&, const fs::path& shared) {
-                   return mkfifo((shared / "quiplet.cfg").c_str(), 0666) == 0
-                              ? std::string()
-                              : std::string("mkfifo failed");
-                 }}),
+    testing::Values(LinkCase{"SymbolicLinkToVictimsFile",
+                             [](const TestDir& dir, const fs::path& shared) {
+                               return symlink_to(dir.harness() / "victim.txt",
+                                                 shared / "quiplet.cfg");
+                             }},
+                    // A hard link is the victim's file itself under a second name.
+                    LinkCase{"HardLinkToVictimsFile",
+                             [](const TestDir& dir, const fs::path& shared) {
+                               fs::create_hard_link(dir.harness() / "victim.txt",
+                                                    shared / "quiplet.cfg");
+                               return std::string();
+                             }},
+                    // Following it would create a file where the link points.
+                    LinkCase{"SymbolicLinkToMissingFile",
+                             [](const TestDir& dir, const fs::path& shared) {
+                               return symlink_to(dir.harness() / "made-by-link.txt",
+                                                 shared / "quiplet.cfg");
+                             }},
+                    LinkCase{"SymbolicLinkToDirectory",
+                             [](const TestDir& dir, const fs::path& shared) {
+                               return symlink_to(dir.harness(), shared / "quiplet.cfg");
+                             }},
+                    LinkCase{"SymbolicLinkPlantedByAnotherUser",
+                             [](const TestDir& dir, const fs::path& shared) {
+                               return symlink_as_another_user(dir, dir.harness() / "victim.txt",
+                                                              shared / "quiplet.cfg");
+                             }},
+                    // An attacker's FIFO: never opened for writing, never waited on.
+                    LinkCase{"Fifo",
+                             [](const TestDir&, const fs::path& shared) {
+                               return mkfifo((shared / "quiplet.cfg").c_str(), 0666) == 0
+                                          ? std::string()
+                                          : std::string("mkfifo failed");
+                             }}),
     [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
 
 /// Swaps `name` between the prepared entries `first` and `second` by

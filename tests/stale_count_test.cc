@@ -59,8 +59,8 @@ TEST_P(StaleCount, IsCountedAgainAndRecorded) {
   // The record is replaced in place; what follows it stays.
   EXPECT_EQ(read_file(dir.work() / "quiplet.cfg"),
             record_of(text.size(), static_cast<int>(c.taglines.size())) + "tail");
-  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {"work/out.txt", "work/quiplet.cfg"}),
-            "");
+  EXPECT_EQ(
+      unexpected_changes(before, tree_state(dir.root()), {"work/out.txt", "work/quiplet.cfg"}), "");
 }
 
 std::vector<std::string> long_then_short(size_t long_lines, size_t short_lines) {

@@ -6,7 +6,16 @@
 namespace quiplet {
 namespace {
 
-enum class WordKind { usage, version, tag_path, output, ansi_output, foreground, background, other };
+enum class WordKind {
+  usage,
+  version,
+  tag_path,
+  output,
+  ansi_output,
+  foreground,
+  background,
+  other
+};
 
 bool begins_with(const std::string& word, const char* prefix) {
   return word.rfind(prefix, 0) == 0;

@@ -184,8 +184,8 @@ std::shared_ptr<Entry> MemoryFileSystem::follow(const Lookup& lookup) const {
 }
 
 size_t MemoryFileSystem::link_count(const std::shared_ptr<Entry>& entry) const {
-  return static_cast<size_t>(std::count_if(files_.begin(), files_.end(),
-                                           [&](const auto& named) { return named.second == entry; }));
+  return static_cast<size_t>(std::count_if(
+      files_.begin(), files_.end(), [&](const auto& named) { return named.second == entry; }));
 }
 
 bool MemoryFileSystem::may_create(const std::string& path) const {

@@ -17,12 +17,12 @@ class MemoryFileSystem : public FileSystem {
  public:
   struct Entry {
     std::string bytes;
-    bool read_only = false;    // open_data and create_text fail
-    bool unreadable = false;   // open_input fails
-    bool full = false;         // every write to it as an output file fails
-    bool close_fails = false;  // closing it as an output file fails
+    bool read_only = false;      // open_data and create_text fail
+    bool unreadable = false;     // open_input fails
+    bool full = false;           // every write to it as an output file fails
+    bool close_fails = false;    // closing it as an output file fails
     uint64_t size_override = 0;  // when non-zero, the size an open reports
-    size_t bytes_read = 0;     // how many bytes all readers have taken
+    size_t bytes_read = 0;       // how many bytes all readers have taken
   };
 
   /// Puts a file in place (replacing any) and returns it for inspection.

@@ -29,6 +29,16 @@ std::string read_all(InputFile& file) {
   return text;
 }
 
+/// Writes `text` to a new or emptied text file; false if it cannot be made.
+bool write_text(FileSystem& files, const std::string& path, std::string_view text) {
+  std::unique_ptr<OutputFile> sink = files.create_text(path, std::nullopt);
+  if (!sink) {
+    return false;
+  }
+  sink->write(text);
+  return sink->finish();
+}
+
 class PosixFileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.ok()); }
@@ -81,8 +91,14 @@ TEST_F(PosixFileSystemTest, WhatIsNoRegularFileIsNotOpenedForInput) {
   ASSERT_EQ(symlink("Loop1", dir_.at("Loop2").c_str()), 0);
   ASSERT_EQ(symlink("gone.txt", dir_.at("Dangling").c_str()), 0);
   const std::string paths[] = {
-      dir_.at("folder"),   dir_.at("pipe"), dir_.at("loop1"), dir_.at("dangling"),
-      dir_.at("missing"), "/dev/null",     "",               dir_.path(),
+      dir_.at("folder"),
+      dir_.at("pipe"),
+      dir_.at("loop1"),
+      dir_.at("dangling"),
+      dir_.at("missing"),
+      "/dev/null",
+      "",
+      dir_.path(),
   };
   BlockingGuard guard;
   for (const std::string& path : paths) {
@@ -158,12 +174,7 @@ TEST_F(PosixFileSystemTest, PermissionsAreRespected) {
 
 TEST_F(PosixFileSystemTest, NewTextFileIsCreatedUnderItsNameInLowerCase) {
   dir_.make_dir("Out");
-  {
-    auto sink = fs_->create_text(with_backslashes(dir_.path()) + "\\out\\Box.TXT", std::nullopt);
-    ASSERT_NE(sink, nullptr);
-    sink->write("hi\n");
-    EXPECT_TRUE(sink->finish());
-  }
+  EXPECT_TRUE(write_text(*fs_, with_backslashes(dir_.path()) + "\\out\\Box.TXT", "hi\n"));
   EXPECT_EQ(dir_.list("Out"), std::vector<std::string>{"box.txt"});
   EXPECT_EQ(dir_.read("Out/box.txt"), "hi\r\n");
 }
@@ -171,10 +182,8 @@ TEST_F(PosixFileSystemTest, NewTextFileIsCreatedUnderItsNameInLowerCase) {
 TEST_F(PosixFileSystemTest, ExistingFileInAnotherCaseIsReplacedInPlace) {
   dir_.write("Box.TXT", "an old and much longer content\r\n");
   dir_.write("Quiplet.CFG", "0000034500000210123");
+  EXPECT_TRUE(write_text(*fs_, dir_.at("box.txt"), "new\n"));
   {
-    auto sink = fs_->create_text(dir_.at("box.txt"), std::nullopt);
-    ASSERT_NE(sink, nullptr);
-    sink->write("new\n");
     DataOpening data = fs_->open_data(dir_.at("quiplet.cfg"));
     ASSERT_NE(data.file, nullptr);
     EXPECT_EQ(data.size, 19u);
@@ -190,11 +199,7 @@ TEST_F(PosixFileSystemTest, ExistingFileInAnotherCaseIsReplacedInPlace) {
 TEST_F(PosixFileSystemTest, CaseVariantsAreNeverConfused) {
   dir_.write("Notes.txt", "mixed\n");
   dir_.write("NOTES.TXT", "capitals\n");
-  {
-    auto sink = fs_->create_text(dir_.at("Notes.txt"), std::nullopt);
-    ASSERT_NE(sink, nullptr);
-    sink->write("box\n");
-  }
+  EXPECT_TRUE(write_text(*fs_, dir_.at("Notes.txt"), "box\n"));
   EXPECT_EQ(dir_.read("Notes.txt"), "box\r\n");
   EXPECT_EQ(dir_.read("NOTES.TXT"), "capitals\n");
   auto input = fs_->open_input(dir_.at("NOTES.TXT"));
@@ -230,8 +235,12 @@ TEST_F(PosixFileSystemTest, TextFileThatCannotBeMadeFailsAtOnce) {
   dir_.write("plain.txt", "keep");
   ASSERT_EQ(mkfifo(dir_.at("pipe").c_str(), 0600), 0);
   const std::string paths[] = {
-      dir_.at("folder"), dir_.at("missing/out.txt"), dir_.at("plain.txt/out.txt"),
-      dir_.at("pipe"),   dir_.at("new/"),            "",
+      dir_.at("folder"),
+      dir_.at("missing/out.txt"),
+      dir_.at("plain.txt/out.txt"),
+      dir_.at("pipe"),
+      dir_.at("new/"),
+      "",
   };
   BlockingGuard guard;
   for (const std::string& path : paths) {

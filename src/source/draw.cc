@@ -10,8 +10,7 @@ namespace {
 /// draw wait for the clock's next second and seed again, and the seeds of
 /// the coming seconds are known now, so the picks they make are worked out
 /// instead of waited for. Nothing when no second's pick can be shown.
-std::optional<uint16_t> first_drawable_pick(TaglineFile& file, uint16_t line_count,
-                                            uint16_t seed) {
+std::optional<uint16_t> first_drawable_pick(TaglineFile& file, uint16_t line_count, uint16_t seed) {
   DrawablePicks picks = find_drawable_picks(file, line_count);
   if (!picks.any()) {
     return std::nullopt;

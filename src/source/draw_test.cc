@@ -170,8 +170,8 @@ TEST_F(DrawTest, TooLongLineGivesWhatTheFollowingSecondsWouldDraw) {
   for (const std::set<uint16_t>& short_lines : placements) {
     TaglineFile& file = open(long_lines_except(short_lines));
     for (uint32_t start : {0u, 777u, 65535u, 4000000000u}) {
-      SCOPED_TRACE(testing::Message() << "short line " << *short_lines.begin() << ", second "
-                                      << start);
+      SCOPED_TRACE(testing::Message()
+                   << "short line " << *short_lines.begin() << ", second " << start);
       ManualClock clock(start);
       std::optional<DrawnTagline> drawn = draw_tagline(file, 2000, clock);
       ASSERT_TRUE(drawn);

@@ -30,9 +30,7 @@ std::string trimmed_tagline(const LineBuffer& line);
 /// read. Its size is fixed whatever the file: no line positions are kept.
 class DrawablePicks {
  public:
-  bool drawable(uint16_t pick) const {
-    return pick <= reads_ ? fits_[pick] : past_end_fits_;
-  }
+  bool drawable(uint16_t pick) const { return pick <= reads_ ? fits_[pick] : past_end_fits_; }
   bool any() const { return fits_.any() || (past_end_reachable_ && past_end_fits_); }
 
  private:
