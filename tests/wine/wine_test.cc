@@ -118,7 +118,7 @@ TEST(WineConsole, ColoursNamedOnTheCommandLine) {
   expect_esc_ends_the_run(tmux);
 }
 
-TEST(WineConsole, CtrlCAsAKey) {
+TEST(WineConsole, CtrlCAsAKeyCannotBeShownUnderWine) {
   GTEST_SKIP() << "wine ends a console program on Ctrl+C whatever its input mode, so Ctrl+C "
                   "as a key (code 3, processed input off) cannot be shown here; check it on "
                   "Windows by hand";
