@@ -18,6 +18,8 @@ class CrlfWriter {
   CrlfWriter& operator=(const CrlfWriter&) = delete;
 
   void write(std::string_view text);
+  /// Collects `bytes` without turning line feeds into CR LF.
+  void write_as_is(std::string_view bytes);
   void flush();
 
  private:

@@ -23,6 +23,13 @@ class StdStream : public TextSink {
   /// True when the stream is a terminal whose charset is UTF-8, so that
   /// code-page-437 text should be shown as its glyphs.
   virtual bool shows_glyphs() const = 0;
+  /// True when the user's locale encodes text in UTF-8, whether or not the
+  /// stream is a terminal: a reader at the other end of a pipe or a mail
+  /// from cron expects UTF-8 then.
+  virtual bool locale_utf8() const = 0;
+  /// Writes `bytes` exactly as they are, line feeds as line feeds: text
+  /// for a Unix reader rather than a DOS one.
+  virtual void write_unix(std::string_view bytes) = 0;
   virtual void flush() = 0;
 };
 
