@@ -113,18 +113,23 @@ class ReferenceText {
   /// those after it. Continuation bytes at the start or after a line feed
   /// belong to no character and are dropped.
   static std::string as_cp437(const std::string& bytes) {
-    std::vector<std::string> characters;
+    std::string text;
+    std::string character;
+    auto close = [&] {
+      if (!character.empty()) {
+        text += static_cast<char>(cp437_from_utf8(character));
+        character.clear();
+      }
+    };
     for (char c : bytes) {
       if (!is_utf8_continuation(static_cast<uint8_t>(c))) {
-        characters.emplace_back(1, c);
-      } else if (!characters.empty() && characters.back() != "\n") {
-        characters.back() += c;
+        close();
+        character = c;
+      } else if (!character.empty() && character != "\n") {
+        character += c;
       }
     }
-    std::string text;
-    for (const std::string& character : characters) {
-      text += static_cast<char>(cp437_from_utf8(character));
-    }
+    close();
     return text;
   }
 
