@@ -45,13 +45,14 @@ bool could_begin_character(std::string_view start) {
   }
 }
 
-/// Skips the ASCII bytes from `at`, eight at a time where it can.
+/// Skips the ASCII bytes from `at`, 32 at a time where it can: most
+/// samples are nothing but ASCII.
 size_t skip_ascii(std::string_view piece, size_t at) {
   constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
-  for (; piece.size() - at >= 8; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, piece.data() + at, 8);
-    if ((word & HIGH_BITS) != 0) {
+  for (; piece.size() - at >= 32; at += 32) {
+    uint64_t words[4];
+    std::memcpy(words, piece.data() + at, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & HIGH_BITS) != 0) {
       break;
     }
   }

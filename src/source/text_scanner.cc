@@ -63,17 +63,27 @@ void settle_encoding(TaglineFile& file) {
   if (!file.stream || !file.stream->rewind()) {
     return;
   }
-  std::string sample(ENCODING_SAMPLE, '\0');
+  // The scanner's own block takes the sample, to be overwritten by the
+  // first read of the text: no buffer of its own to clear, and no page
+  // touched that the text's first read would not touch anyway.
+  static_assert(BLOCK_SIZE >= ENCODING_SAMPLE);
+  std::string spare;
+  char* sample = nullptr;
+  if (scanner.block.empty()) {
+    sample = block_data(scanner);
+  } else {
+    spare.resize(ENCODING_SAMPLE);
+    sample = spare.data();
+  }
   size_t filled = 0;
-  while (filled < sample.size()) {
-    size_t got = file.stream->read(sample.data() + filled, sample.size() - filled);
+  while (filled < ENCODING_SAMPLE) {
+    size_t got = file.stream->read(sample + filled, ENCODING_SAMPLE - filled);
     if (got == 0) {
       break;
     }
     filled += got;
   }
-  sample.resize(filled);
-  scanner.verdict = recognise_encoding(sample);
+  scanner.verdict = recognise_encoding(std::string_view(sample, filled));
 }
 
 /// Whether there is a byte to look at, refilling the block when it is used
