@@ -174,6 +174,11 @@ TEST_P(SameBytesAsLinux, OutputFileStandardOutputAndCacheRecord) {
     linux_args.push_back(c.output_option + (linux_dir.harness() / "OUT.TXT").string());
     windows_args.push_back(c.output_option + windows_path(windows_dir.harness() / "OUT.TXT"));
   }
+  if (c.output_option.empty()) {
+    // In a UTF-8 locale the Linux build writes the box as UTF-8 text; in
+    // any other it writes the file's bytes, as the Windows build does.
+    linux_env.push_back("LC_ALL=C");
+  }
   if (c.cache_in_variable) {
     linux_env.push_back("QUIPLET=" + (linux_dir.harness() / "cache").string());
     windows_env.push_back("QUIPLET=" + windows_path(windows_dir.harness() / "cache"));
