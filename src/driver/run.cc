@@ -6,6 +6,7 @@
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/usage.h"
+#include "platform/cp437.h"
 #include "present/box.h"
 #include "present/colors.h"
 #include "present/display.h"
@@ -76,11 +77,37 @@ std::optional<DrawnTagline> draw_checking_count(TaglineFile& tagline_file, LineC
   return drawn;
 }
 
+/// The box as text for a Unix reader in a UTF-8 locale (a pipe, a mail
+/// from cron): every byte as its glyph, line feeds kept, so no byte of a
+/// tagline reaches the reader as a control.
+void write_box_as_glyphs(const TaglineBox& box, StdStream& out) {
+  class CollectedText : public TextSink {
+   public:
+    void write(std::string_view text) override { bytes.append(text); }
+    std::string bytes;
+  } collected;
+  write_box(collected, false, "", "", box);
+  std::string shown;
+  for (char c : collected.bytes) {
+    if (c == '\n') {
+      shown += c;
+    } else {
+      shown += cp437_glyph(static_cast<uint8_t>(c));
+    }
+  }
+  out.write_unix(shown);
+}
+
 /// Where the box goes when there is no terminal to show it on and no output
-/// file: standard output, laid out as in a file. A terminal reading it gets
-/// glyphs, never raw bytes of the tagline.
+/// file: standard output, laid out as in a file; in a UTF-8 locale as UTF-8
+/// text with Unix line ends. A terminal reading it gets glyphs, never raw
+/// bytes of the tagline.
 void write_box_to_standard_output(const RunSettings& settings, const TaglineBox& box,
                                   Surroundings& s) {
+  if (!s.out.is_terminal() && s.out.locale_utf8()) {
+    write_box_as_glyphs(box, s.out);
+    return;
+  }
   class OwnTextSink : public TextSink {
    public:
     explicit OwnTextSink(StdStream& out) : out_(out) {}

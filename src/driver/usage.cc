@@ -1,6 +1,6 @@
 #include "driver/usage.h"
 
-#include "console/cp437.h"
+#include "platform/cp437.h"
 
 #include <cstdint>
 #include <string>

@@ -23,6 +23,14 @@ class StdStream : public TextSink {
   /// True when the stream is a terminal whose charset is UTF-8, so that
   /// code-page-437 text should be shown as its glyphs.
   virtual bool shows_glyphs() const = 0;
+  /// True when the user's locale encodes text in UTF-8, whether or not the
+  /// stream is a terminal: a reader at the other end of a pipe or a mail
+  /// from cron expects UTF-8 then. A stream that knows of no locale says
+  /// no, and gets code-page-437 text.
+  virtual bool locale_utf8() const { return false; }
+  /// Writes `bytes` exactly as they are, line feeds as line feeds: text for
+  /// a Unix reader rather than a DOS one. Asked for only when locale_utf8().
+  virtual void write_unix(std::string_view bytes) { write(bytes); }
   virtual void flush() = 0;
 };
 

@@ -66,6 +66,13 @@ void CrlfWriter::write(std::string_view text) {
   }
 }
 
+void CrlfWriter::write_as_is(std::string_view bytes) {
+  pending_.append(bytes);
+  if (pending_.size() >= BUFFER_CAPACITY) {
+    flush();
+  }
+}
+
 void CrlfWriter::flush() {
   if (!pending_.empty()) {
     // The text is dropped either way; the caller decides whether it matters.
