@@ -34,8 +34,11 @@ ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& set
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string word = lower_ascii(words[i]);
     const std::string value = substring(word, 2, static_cast<long>(word.size()) - 2);
-    if (begins_with(word, "/?") || begins_with(word, "/help") || word == "--help") {
+    if (begins_with(word, "/?") || begins_with(word, "/help")) {
       return ScanOutcome::show_usage;
+    }
+    if (word == "--help") {
+      return ScanOutcome::show_help;
     }
     if (word == "--version") {
       return ScanOutcome::show_version;

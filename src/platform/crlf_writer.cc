@@ -66,6 +66,13 @@ void CrlfWriter::write(std::string_view text) {
   }
 }
 
+void CrlfWriter::write_verbatim(std::string_view text) {
+  pending_.append(text);
+  if (pending_.size() >= BUFFER_CAPACITY) {
+    flush();
+  }
+}
+
 void CrlfWriter::flush() {
   if (!pending_.empty()) {
     // Nothing useful can be done about a failed write: the text is dropped.

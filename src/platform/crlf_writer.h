@@ -18,6 +18,8 @@ class CrlfWriter {
   CrlfWriter& operator=(const CrlfWriter&) = delete;
 
   void write(std::string_view text);
+  /// Collects `text` as it is: line feeds stay line feeds.
+  void write_verbatim(std::string_view text);
   void flush();
 
  private:

@@ -54,10 +54,14 @@ class MemoryStream : public StdStream {
       bytes += c;
     }
   }
+  void write_verbatim(std::string_view text) override { bytes += text; }
   bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
+  bool locale_utf8() const override { return glyphs_ || utf8_locale; }
   void flush() override {}
   std::string bytes;
+  /// The user's locale is UTF-8 even where the stream is no terminal.
+  bool utf8_locale = false;
 
  private:
   bool glyphs_;

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/crlf_writer.h"
+#include "platform/locale.h"
 #include "platform/path_case.h"
 #include "platform/posix.h"
 
@@ -102,7 +103,8 @@ class PosixData : public DataFile {
 
 class PosixTextFile : public TextSink {
  public:
-  explicit PosixTextFile(int fd) : fd_(fd), writer_(fd) {}
+  explicit PosixTextFile(int fd)
+      : fd_(fd), writer_(fd), terminal_(isatty(fd) == 1), glyphs_(terminal_ && locale_is_utf8()) {}
   ~PosixTextFile() override {
     writer_.flush();
     close(fd_);
@@ -111,10 +113,14 @@ class PosixTextFile : public TextSink {
   PosixTextFile& operator=(const PosixTextFile&) = delete;
 
   void write(std::string_view text) override { writer_.write(text); }
+  bool is_terminal() const override { return terminal_; }
+  bool shows_glyphs() const override { return glyphs_; }
 
  private:
   int fd_;
   CrlfWriter writer_;
+  bool terminal_;
+  bool glyphs_;
 };
 
 class PosixFileSystem : public FileSystem {

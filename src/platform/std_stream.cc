@@ -10,19 +10,25 @@ namespace {
 class PosixStdStream : public StdStream {
  public:
   explicit PosixStdStream(int fd)
-      : writer_(fd), terminal_(isatty(fd) == 1), glyphs_(terminal_ && locale_is_utf8()) {}
+      : writer_(fd),
+        terminal_(isatty(fd) == 1),
+        utf8_(locale_is_utf8()),
+        glyphs_(terminal_ && utf8_) {}
   ~PosixStdStream() override { writer_.flush(); }
   PosixStdStream(const PosixStdStream&) = delete;
   PosixStdStream& operator=(const PosixStdStream&) = delete;
 
   void write(std::string_view text) override { writer_.write(text); }
+  void write_verbatim(std::string_view text) override { writer_.write_verbatim(text); }
   bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
+  bool locale_utf8() const override { return utf8_; }
   void flush() override { writer_.flush(); }
 
  private:
   CrlfWriter writer_;
   bool terminal_;
+  bool utf8_;
   bool glyphs_;
 };
 

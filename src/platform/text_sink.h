@@ -12,17 +12,25 @@ class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void write(std::string_view text) = 0;
+  /// True when the destination is a terminal: bytes written there are
+  /// shown, not stored, and must never act as terminal commands.
+  virtual bool is_terminal() const { return false; }
+  /// True when the destination is a terminal whose charset is UTF-8, so
+  /// that code-page-437 text should be shown as its glyphs.
+  virtual bool shows_glyphs() const { return false; }
 };
 
 /// Standard output or standard error.
 class StdStream : public TextSink {
  public:
-  /// True when the stream is a terminal: bytes written there are shown, not
-  /// stored, and must never act as terminal commands.
-  virtual bool is_terminal() const = 0;
-  /// True when the stream is a terminal whose charset is UTF-8, so that
-  /// code-page-437 text should be shown as its glyphs.
-  virtual bool shows_glyphs() const = 0;
+  bool is_terminal() const override = 0;
+  bool shows_glyphs() const override = 0;
+  /// True when the user's locale encodes text in UTF-8, whatever the
+  /// stream is.
+  virtual bool locale_utf8() const { return shows_glyphs(); }
+  /// Writes `text` byte for byte: its line feeds stay line feeds, as Unix
+  /// tools write them.
+  virtual void write_verbatim(std::string_view text) = 0;
   virtual void flush() = 0;
 };
 
