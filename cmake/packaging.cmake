@@ -1,14 +1,10 @@
-# What an install puts beside the program, and the Debian package made from
-# the same install by `cpack -G DEB` in the build directory.
+# What an install puts beside the program, and the packages made from the
+# same install by cpack in the build directory (`cpack -G DEB`; scripts/package
+# makes the Debian package with the distribution's build flags).
 include(GNUInstallDirs)
 
-install(FILES ${CMAKE_SOURCE_DIR}/docs/quiplet.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# CMAKE_INSTALL_DOCDIR is share/doc/quiplet. The sample tagline file goes
-# there too, so a new user has something to point /T at.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/QUIPLET.DOC ${CMAKE_SOURCE_DIR}/TAGLINES.TXT
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# --- Package description, shared by every generator -------------------------
 
-set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quiplet)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The quiplet developers")
@@ -23,11 +19,79 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "tagline once to a file instead, plain or with ANSI colour sequences.\n"
     "It keeps the manners of a DOS program: /X options, drive-letter\n"
     "paths, CR LF text.")
-# Installed under /usr, as a distribution's own packages are.
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The build type keeps debug information; the package does not need it.
+# The build type keeps debug information; a package does not need it.
 set(CPACK_STRIP_FILES ON)
 
+# --- Documents as a distribution ships them -----------------------------------
+
+set(QUIPLET_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${QUIPLET_PACKAGING_DIR})
+
+# The machine-readable copyright file, made from LICENSE so that the terms
+# are written down once: its copyright line, then its paragraphs in the
+# file's own notation (a leading blank on every line, "." for an empty one).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE license_text)
+if(NOT license_text MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+)$")
+  message(FATAL_ERROR "LICENSE holds no copyright line followed by the terms")
+endif()
+set(QUIPLET_COPYRIGHT "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" license_terms)
+string(REPLACE "\n\n" "\n.\n" license_terms "${license_terms}")
+string(REPLACE "\n" "\n " license_terms "${license_terms}")
+set(QUIPLET_LICENSE_TERMS " ${license_terms}")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/copyright.in ${QUIPLET_PACKAGING_DIR}/copyright
+               @ONLY)
+
+# The manual page and the change log are installed compressed, as man and a
+# distribution expect. gzip -n leaves the name and time out of the header,
+# so the same text always gives the same bytes.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(compressed_documents)
+foreach(document docs/quiplet.1 cmake/debian/changelog)
+  get_filename_component(name ${document} NAME)
+  set(compressed ${QUIPLET_PACKAGING_DIR}/${name}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_SOURCE_DIR}/${document} > ${compressed}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${document}
+    COMMENT "Compressing ${document}"
+    VERBATIM)
+  list(APPEND compressed_documents ${compressed})
+endforeach()
+add_custom_target(quiplet_documents ALL DEPENDS ${compressed_documents})
+
+# --- Installed files ------------------------------------------------------------
+
+# A stripped install (cmake --install --strip, and every package) also drops
+# the two sections that strip keeps and that only name the tools used.
+install(CODE "set(quiplet_strip \"${CMAKE_STRIP}\")
+              set(quiplet_program \"bin/$<TARGET_FILE_NAME:quiplet>\")")
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP AND quiplet_strip)
+    execute_process(COMMAND ${quiplet_strip} --remove-section=.comment --remove-section=.note
+                            $ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${quiplet_program})
+  endif()
+]])
+
+install(FILES ${QUIPLET_PACKAGING_DIR}/quiplet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# CMAKE_INSTALL_DOCDIR is share/doc/quiplet.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/QUIPLET.DOC ${QUIPLET_PACKAGING_DIR}/copyright
+              ${QUIPLET_PACKAGING_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The sample tagline file is data that /T points at, not documentation:
+# minimal systems leave out share/doc.
+install(FILES ${CMAKE_SOURCE_DIR}/TAGLINES.TXT DESTINATION ${CMAKE_INSTALL_DATADIR}/quiplet)
+# For the Debian package only: its checker takes any .TXT file for a document.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quiplet
+        COMPONENT debian EXCLUDE_FROM_ALL)
+
+# --- The Debian package ---------------------------------------------------------
+
+set(CPACK_GENERATOR DEB)
+# Installed under /usr, as a distribution's own packages are.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -35,5 +99,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # library; the C++ runtime is linked in), worked out by dpkg-shlibdeps from
 # the dpkg-dev package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# One package of everything, the Debian-only files included.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+# Control files with the modes dpkg itself gives them.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -19,18 +19,6 @@ namespace {
 constexpr std::chrono::milliseconds POLL_INTERVAL{20};
 constexpr const char* TARGET = "e2e";
 
-std::string single_quoted(std::string_view text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
     text.pop_back();
@@ -82,6 +70,18 @@ std::string launcher_script(const std::filesystem::path& harness, const ProgramR
 }
 
 }  // namespace
+
+std::string single_quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
 
 // A process that has ended but is not yet reaped by its parent (the
 // server's parent is whatever adopted it) counts as gone.

@@ -131,6 +131,9 @@ class TmuxSession {
 /// and the signal keys are on.
 std::string terminal_left_changed(const TmuxSession& tmux);
 
+/// `text` as one word for a POSIX shell.
+std::string single_quoted(std::string_view text);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 

@@ -5,13 +5,13 @@
 
 #include "console/terminal.h"
 #include "driver/run.h"
-#include "platform/posix.h"
 #include "platform/process.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
   quiplet::prepare_process();
   std::unique_ptr<quiplet::Environment> environment = quiplet::make_process_environment();
-  std::unique_ptr<quiplet::FileSystem> files = quiplet::make_posix_file_system();
+  std::unique_ptr<quiplet::FileSystem> files = quiplet::make_file_system();
   std::unique_ptr<quiplet::Clock> clock = quiplet::make_system_clock();
   std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1);
   std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2);

@@ -1,0 +1,50 @@
+#include "console/win32/cp437_wide.h"
+
+#include <windows.h>
+
+#include <array>
+#include <string_view>
+
+#include "console/cp437.h"
+
+namespace quiplet {
+namespace {
+
+const std::array<wchar_t, 256>& wide_glyphs() {
+  static const std::array<wchar_t, 256> glyphs = [] {
+    std::array<wchar_t, 256> wide{};
+    for (int byte = 0; byte < 256; ++byte) {
+      const std::string_view glyph = cp437_glyph(static_cast<uint8_t>(byte));
+      // Every glyph of the PC lies in the Basic Multilingual Plane: one
+      // UTF-16 unit.
+      if (MultiByteToWideChar(CP_UTF8, 0, glyph.data(), static_cast<int>(glyph.size()), &wide[byte],
+                              1) != 1) {
+        wide[byte] = L'?';
+      }
+    }
+    return wide;
+  }();
+  return glyphs;
+}
+
+}  // namespace
+
+wchar_t cp437_wide(uint8_t byte) {
+  return wide_glyphs()[byte];
+}
+
+int cp437_from_wide(wchar_t ch) {
+  if (ch < 0x80) {
+    return ch;
+  }
+  // Past ASCII: the glyphs of the control bytes, of 127 and of the upper
+  // half.
+  for (int byte = 1; byte < 256; ++byte) {
+    if (wide_glyphs()[byte] == ch) {
+      return byte;
+    }
+  }
+  return -1;
+}
+
+}  // namespace quiplet

@@ -1,0 +1,24 @@
+// The real platform of the system the program was built for: its files,
+// clock, environment and standard streams. Each system's folder
+// (platform/posix, platform/win32) provides these.
+#pragma once
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/text_sink.h"
+
+namespace quiplet {
+
+/// Files named by the paths the user writes: DOS-style paths emulated on
+/// POSIX, native ones on Windows.
+std::unique_ptr<FileSystem> make_file_system();
+std::unique_ptr<Clock> make_system_clock();
+std::unique_ptr<Environment> make_process_environment();
+/// Standard output (1) or standard error (2), buffered; flushed by flush()
+/// and on destruction.
+std::unique_ptr<StdStream> make_std_stream(int fd);
+
+}  // namespace quiplet

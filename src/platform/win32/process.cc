@@ -1,0 +1,13 @@
+#include "platform/process.h"
+
+#include <windows.h>
+
+namespace quiplet {
+
+void prepare_process() {
+  // A path on a drive with no disk in it (A:\ with no floppy) fails as a
+  // missing file instead of stopping the program with a system dialog.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+}  // namespace quiplet

@@ -1,0 +1,88 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/system.h"
+#include "platform/win32/handle_writer.h"
+
+namespace quiplet {
+namespace {
+
+/// A standard stream that is the console: text is written as characters,
+/// so code-page-437 glyphs (passed on as UTF-8) show whatever the console's
+/// code page is.
+class ConsoleStdStream : public StdStream {
+ public:
+  explicit ConsoleStdStream(HANDLE handle) : handle_(handle) {}
+  ~ConsoleStdStream() override { flush(); }
+  ConsoleStdStream(const ConsoleStdStream&) = delete;
+  ConsoleStdStream& operator=(const ConsoleStdStream&) = delete;
+
+  void write(std::string_view text) override { pending_ += with_crlf(text); }
+  bool is_terminal() const override { return true; }
+  bool shows_glyphs() const override { return true; }
+
+  void flush() override {
+    if (pending_.empty()) {
+      return;
+    }
+    std::wstring wide(pending_.size(), L'\0');
+    const int count =
+        MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(pending_.size()),
+                            wide.data(), static_cast<int>(wide.size()));
+    pending_.clear();
+    const wchar_t* next = wide.data();
+    DWORD left = count > 0 ? static_cast<DWORD>(count) : 0;
+    while (left > 0) {
+      DWORD written = 0;
+      if (!WriteConsoleW(handle_, next, left, &written, nullptr) || written == 0) {
+        return;
+      }
+      next += written;
+      left -= written;
+    }
+  }
+
+ private:
+  HANDLE handle_;
+  std::string pending_;
+};
+
+/// A standard stream redirected to a file or pipe: the bytes as they are.
+class FileStdStream : public StdStream {
+ public:
+  explicit FileStdStream(HANDLE handle) : writer_(handle) {}
+  void write(std::string_view text) override { writer_.write(text); }
+  bool is_terminal() const override { return false; }
+  bool shows_glyphs() const override { return false; }
+  void flush() override { writer_.flush(); }
+
+ private:
+  HandleWriter writer_;
+};
+
+/// No standard stream at all (a program started without one): text goes
+/// nowhere.
+class MissingStdStream : public StdStream {
+ public:
+  void write(std::string_view) override {}
+  bool is_terminal() const override { return false; }
+  bool shows_glyphs() const override { return false; }
+  void flush() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<StdStream> make_std_stream(int fd) {
+  const HANDLE handle = GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    return std::make_unique<MissingStdStream>();
+  }
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    return std::make_unique<ConsoleStdStream>(handle);
+  }
+  return std::make_unique<FileStdStream>(handle);
+}
+
+}  // namespace quiplet

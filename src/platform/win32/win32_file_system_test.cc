@@ -1,0 +1,191 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/system.h"
+
+namespace quiplet {
+namespace {
+
+/// A fresh directory for one test, removed afterwards; paths inside it in
+/// the native form, backslashes and drive letter.
+class WinScratch {
+ public:
+  WinScratch() {
+    char name[MAX_PATH];
+    char base[MAX_PATH];
+    GetTempPathA(MAX_PATH, base);
+    GetTempFileNameA(base, "qpl", 0, name);
+    DeleteFileA(name);
+    CreateDirectoryA(name, nullptr);
+    path_ = name;
+  }
+  ~WinScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  WinScratch(const WinScratch&) = delete;
+  WinScratch& operator=(const WinScratch&) = delete;
+
+  std::string at(const std::string& name) const { return path_ + "\\" + name; }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(at(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(at(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string read_all(InputFile& file) {
+  std::string text;
+  char buffer[7];
+  for (size_t got; (got = file.read(buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, got);
+  }
+  return text;
+}
+
+TEST(Win32FileSystem, TaglineFileReadsWholeAgainAfterRewindAndStaysOpenToOthers) {
+  WinScratch dir;
+  dir.write("TAGS.TXT", "one\r\ntwo\r\n");
+  auto files = make_file_system();
+  // Names have no case and either separator will do.
+  auto input = files->open_input(dir.at("tags.txt"));
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(read_all(*input), "one\r\ntwo\r\n");
+  ASSERT_TRUE(input->rewind());
+  EXPECT_EQ(read_all(*input), "one\r\ntwo\r\n");
+
+  // Another program may read, and even rewrite, the file meanwhile.
+  HANDLE other =
+      CreateFileA(dir.at("TAGS.TXT").c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(other, INVALID_HANDLE_VALUE);
+  CloseHandle(other);
+
+  std::string slashed = dir.at("TAGS.TXT");
+  for (char& c : slashed) {
+    c = c == '\\' ? '/' : c;
+  }
+  EXPECT_NE(files->open_input(slashed), nullptr);
+  EXPECT_EQ(files->find_file(dir.at("Tags.Txt")), 10u);
+}
+
+TEST(Win32FileSystem, WhatIsNotARegularFileIsNotFound) {
+  WinScratch dir;
+  CreateDirectoryA(dir.at("SUB").c_str(), nullptr);
+  auto files = make_file_system();
+  for (const std::string& path :
+       {dir.at("MISSING.TXT"), dir.at("SUB"), std::string(), std::string("NUL")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(files->open_input(path), nullptr);
+    EXPECT_EQ(files->open_data(path), nullptr);
+  }
+  EXPECT_EQ(files->find_file(dir.at("MISSING.TXT")), std::nullopt);
+  EXPECT_EQ(files->find_file(dir.at("SUB")), std::nullopt);
+  EXPECT_EQ(files->create_data(dir.at("SUB")), nullptr);
+  EXPECT_EQ(files->create_text(dir.at("SUB")), nullptr);
+}
+
+TEST(Win32FileSystem, CacheIsReadAndRewrittenFromItsStart) {
+  WinScratch dir;
+  dir.write("QUIPLET.CFG", "0123456789");
+  auto files = make_file_system();
+  {
+    auto cache = files->open_data(dir.at("quiplet.cfg"));
+    ASSERT_NE(cache, nullptr);
+    char start[4];
+    ASSERT_EQ(cache->read_start(start, sizeof start), 4u);
+    EXPECT_EQ(std::string(start, 4), "0123");
+    EXPECT_TRUE(cache->write_start("ab"));
+  }
+  EXPECT_EQ(dir.read("QUIPLET.CFG"), "ab23456789");
+  {
+    auto emptied = files->create_data(dir.at("QUIPLET.CFG"));
+    ASSERT_NE(emptied, nullptr);
+    EXPECT_TRUE(emptied->write_start("xyz"));
+  }
+  EXPECT_EQ(dir.read("QUIPLET.CFG"), "xyz");
+  {
+    auto created = files->create_data(dir.at("NEW.CFG"));
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->write_start("new"));
+  }
+  EXPECT_EQ(dir.read("NEW.CFG"), "new");
+}
+
+TEST(Win32FileSystem, CacheWithASecondNameIsRefusedAndLeftAlone) {
+  WinScratch dir;
+  dir.write("ELSEWHERE.TXT", "precious");
+  if (!CreateHardLinkA(dir.at("QUIPLET.CFG").c_str(), dir.at("ELSEWHERE.TXT").c_str(), nullptr)) {
+    GTEST_SKIP() << "this file system makes no hard links";
+  }
+  auto files = make_file_system();
+  EXPECT_EQ(files->open_data(dir.at("QUIPLET.CFG")), nullptr);
+  EXPECT_EQ(files->create_data(dir.at("QUIPLET.CFG")), nullptr);
+  EXPECT_EQ(dir.read("ELSEWHERE.TXT"), "precious");
+}
+
+TEST(Win32FileSystem, CacheThatIsASymbolicLinkIsRefusedAndItsTargetLeftAlone) {
+  WinScratch dir;
+  dir.write("ELSEWHERE.TXT", "precious");
+  // wine reports success and makes nothing.
+  if (!CreateSymbolicLinkA(dir.at("QUIPLET.CFG").c_str(), dir.at("ELSEWHERE.TXT").c_str(), 0) ||
+      GetFileAttributesA(dir.at("QUIPLET.CFG").c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic links here (privilege, file system or wine)";
+  }
+  auto files = make_file_system();
+  EXPECT_EQ(files->open_data(dir.at("QUIPLET.CFG")), nullptr);
+  EXPECT_EQ(files->create_data(dir.at("QUIPLET.CFG")), nullptr);
+  EXPECT_EQ(dir.read("ELSEWHERE.TXT"), "precious");
+}
+
+TEST(Win32FileSystem, TextFilesGetCrLfAndReplaceWhatWasThere) {
+  WinScratch dir;
+  dir.write("OUT.TXT", "something much longer than what comes");
+  auto files = make_file_system();
+  {
+    auto text = files->create_text(dir.at("out.txt"));
+    ASSERT_NE(text, nullptr);
+    text->write("one\ntwo\r\n");
+  }
+  EXPECT_EQ(dir.read("OUT.TXT"), "one\r\ntwo\r\r\n");
+  // The null device takes text and keeps none.
+  auto nowhere = files->create_text("NUL");
+  ASSERT_NE(nowhere, nullptr);
+  nowhere->write("gone\n");
+}
+
+TEST(Win32Environment, VariablesAsSetIncludingEmptyAndLongOnes) {
+  auto environment = make_process_environment();
+  SetEnvironmentVariableA("QUIPLET_TEST_EMPTY", "");
+  const std::string long_value(1000, 'x');
+  SetEnvironmentVariableA("QUIPLET_TEST_LONG", long_value.c_str());
+  SetEnvironmentVariableA("QUIPLET_TEST_UNSET", nullptr);
+  EXPECT_EQ(environment->get("QUIPLET_TEST_LONG"), long_value);
+  EXPECT_EQ(environment->get("QUIPLET_TEST_UNSET"), std::nullopt);
+  EXPECT_EQ(environment->get("QUIPLET_TEST_EMPTY"), "");
+  EXPECT_EQ(environment->get(""), std::nullopt);
+  EXPECT_EQ(environment->get("A=B"), std::nullopt);
+}
+
+TEST(Win32Clock, WaitingForTheNextSecondEndsInIt) {
+  auto clock = make_system_clock();
+  const uint32_t before = clock->now_seconds();
+  clock->wait_for_next_second();
+  const uint32_t after = clock->now_seconds();
+  EXPECT_GE(after, before + 1);
+  EXPECT_LE(after, before + 2);
+}
+
+}  // namespace
+}  // namespace quiplet

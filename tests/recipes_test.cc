@@ -1,0 +1,288 @@
+// The recipes of the README, run as their readers run them: the lines for a
+// shell profile in a terminal, started in a read-only directory and in a git
+// work tree, and without a terminal; the command that makes a tagline file
+// from a fortune file. The manual page and QUIPLET.DOC show the same lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "expected.h"
+#include "file_state.h"
+#include "quiplet_process.h"
+#include "unprivileged.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const PROFILE_RECIPE = "shell profile";
+const char* const FORTUNE_RECIPE = "fortune file";
+
+// Twelve lines of 30 characters and a line feed: 372 bytes.
+const std::string RECORD_OF_TWELVE = "000003720000012";
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> source_lines(const char* name) {
+  return lines_of(read_file(fs::path(QUIPLET_SOURCE_DIR) / name));
+}
+
+/// The lines of the code block under "<!-- recipe: NAME -->" in the README.
+std::vector<std::string> readme_recipe(const std::string& name) {
+  const std::vector<std::string> lines = source_lines("README.md");
+  auto marker = std::find(lines.begin(), lines.end(), "<!-- recipe: " + name + " -->");
+  if (marker == lines.end() || std::next(marker) == lines.end() || *std::next(marker) != "```sh") {
+    return {};
+  }
+  std::vector<std::string> recipe;
+  for (auto line = marker + 2; line != lines.end() && *line != "```"; ++line) {
+    recipe.push_back(*line);
+  }
+  return recipe;
+}
+
+std::string script_of(const std::vector<std::string>& lines) {
+  std::string script;
+  for (const std::string& line : lines) {
+    script += line + "\n";
+  }
+  return script;
+}
+
+/// A manual page's line with the escapes of its examples turned back into
+/// the characters a reader types.
+std::string as_typed(const std::string& line) {
+  static constexpr std::pair<std::string_view, std::string_view> ESCAPES[] = {
+      {"\\-", "-"}, {"\\(aq", "'"}, {"\\(ha", "^"}, {"\\(ti", "~"}, {"\\e", "\\"}};
+  std::string typed;
+  for (std::string_view rest = line; !rest.empty();) {
+    const auto* escape = std::find_if(std::begin(ESCAPES), std::end(ESCAPES),
+                                      [rest](const auto& e) { return rest.starts_with(e.first); });
+    if (escape != std::end(ESCAPES)) {
+      typed += escape->second;
+      rest.remove_prefix(escape->first.size());
+    } else {
+      typed += rest.front();
+      rest.remove_prefix(1);
+    }
+  }
+  return typed;
+}
+
+/// Whether `document` holds the lines of `block`, one after another, each
+/// behind `indent`.
+bool holds_block(const std::vector<std::string>& document, const std::vector<std::string>& block,
+                 const std::string& indent) {
+  std::vector<std::string> indented;
+  for (const std::string& line : block) {
+    indented.push_back(indent + line);
+  }
+  return std::search(document.begin(), document.end(), indented.begin(), indented.end()) !=
+         document.end();
+}
+
+TEST(Recipes, ManualPageAndInstructionsShowTheReadmeLines) {
+  std::vector<std::string> manual = source_lines("docs/quiplet.1");
+  std::transform(manual.begin(), manual.end(), manual.begin(), as_typed);
+  const std::vector<std::string> instructions = source_lines("docs/QUIPLET.DOC");
+  for (const char* name : {PROFILE_RECIPE, FORTUNE_RECIPE}) {
+    const std::vector<std::string> recipe = readme_recipe(name);
+    ASSERT_FALSE(recipe.empty()) << "the README has no recipe \"" << name << "\"";
+    EXPECT_TRUE(holds_block(manual, recipe, "")) << name << " in docs/quiplet.1";
+    EXPECT_TRUE(holds_block(instructions, recipe, "    ")) << name << " in docs/QUIPLET.DOC";
+  }
+}
+
+/// `count` letters e-acute: two bytes each in UTF-8, one character each.
+std::string e_acutes(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "\xC3\xA9";
+  }
+  return text;
+}
+
+TEST(Recipes, FortuneFileBecomesOneLineTaglinesOfAtMost72Characters) {
+  const std::vector<std::string> recipe = readme_recipe(FORTUNE_RECIPE);
+  ASSERT_FALSE(recipe.empty());
+  TestDir dir;
+  const std::string a72(72, 'a');
+  const std::string a73(73, 'a');
+  // A leading separator, a record over three lines with an attribution,
+  // a separator with CR LF, an empty record, a per cent sign inside a line,
+  // the limit in ASCII and in two-byte characters, and a last record with
+  // no separator after it.
+  write_file(dir.work() / "fortunes",
+             "%\n"
+             "Measure twice,\n"
+             "    cut once.\n"
+             "\t\t-- Carpenters\n"
+             "%\r\n"
+             "%\n"
+             "Give 100% and then some.\n"
+             "%\n" +
+                 a72 + "\n%\n" + a73 + "\n%\n" + e_acutes(72) + "\n%\n" + e_acutes(73) +
+                 "\n%\n"
+                 "  The end, unended.  \n");
+  ProcessSpec spec{
+      .argv = {"sh", "-c", script_of(recipe)}, .env = base_environment(), .cwd = dir.work()};
+
+  ProcessResult result = run_process(spec);
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir.work() / "TAGLINES.TXT"),
+            "Measure twice, cut once. -- Carpenters\n"
+            "Give 100% and then some.\n" +
+                a72 + "\n" + e_acutes(72) + "\n" + "The end, unended.\n");
+}
+
+/// A user's home with a tagline file, a folder of commands in which
+/// `quiplet` starts the built program, and the profile recipe as a script.
+struct RecipeSetting {
+  TestDir dir;
+  fs::path home = dir.harness() / "home";
+  fs::path bin = dir.harness() / "bin";
+  fs::path script = dir.harness() / "profile.sh";
+
+  RecipeSetting() {
+    fs::create_directory(home);
+    // Writable by the unprivileged user too, who makes the cache folder.
+    fs::permissions(home, fs::perms::all);
+    write_file(home / "taglines.txt", tagline_file(twelve_equal_taglines()));
+    fs::create_directory(bin);
+    std::string wrapper = "#!/bin/sh\nexec";
+    for (const std::string& word : quiplet_command()) {
+      wrapper += " " + single_quoted(word);
+    }
+    write_file(bin / "quiplet", wrapper + " \"$@\"\n");
+    fs::permissions(bin / "quiplet", fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+    write_file(script, script_of(readme_recipe(PROFILE_RECIPE)));
+  }
+};
+
+enum class Place { read_only_directory, git_work_tree };
+
+struct ProfileCase {
+  const char* name;
+  Place place;
+  /// XDG_CACHE_HOME is set (to a folder not yet made), else unset.
+  bool xdg_cache_home;
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ProfileRecipe : public testing::TestWithParam<ProfileCase> {};
+
+TEST_P(ProfileRecipe, ShowsTheBoxAndLeavesNoFileAndNoMessage) {
+  const ProfileCase& c = GetParam();
+  RecipeSetting setting;
+  ASSERT_FALSE(readme_recipe(PROFILE_RECIPE).empty());
+  const fs::path start = setting.dir.work();
+  std::string as_user;
+  if (c.place == Place::read_only_directory) {
+    // Root writes where the modes say no: the recipe runs as a user who
+    // cannot.
+    Unprivileged nobody = unprivileged_runner(setting.dir);
+    if (!nobody.why_not.empty()) {
+      GTEST_SKIP() << nobody.why_not;
+    }
+    for (const std::string& word : nobody.prefix) {
+      as_user += single_quoted(word) + " ";
+    }
+    fs::permissions(start, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+  } else {
+    ProcessSpec git{.argv = {"git", "init", "-q", start.string()}, .env = base_environment()};
+    if (run_process(git).status != 0) {
+      GTEST_SKIP() << "git cannot make a work tree here";
+    }
+  }
+  const fs::path cache_home =
+      c.xdg_cache_home ? setting.home / "xdg-cache" : setting.home / ".cache";
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  const fs::path err = tmux.harness() / "err.txt";
+  const TreeState before = tree_state(start);
+
+  std::string env = "env -u XDG_CACHE_HOME HOME=" + single_quoted(setting.home.string()) +
+                    " PATH=" + single_quoted(setting.bin.string()) + ":\"$PATH\" ";
+  if (c.xdg_cache_home) {
+    env += "XDG_CACHE_HOME=" + single_quoted(cache_home.string()) + " ";
+  }
+  tmux.send_text("cd " + single_quoted(start.string()) + " && " + as_user + env + "sh " +
+                 single_quoted(setting.script.string()) + " 2>" + single_quoted(err.string()) +
+                 "; echo \"recipe-\"\"ended\"");
+  tmux.send_key("Enter");
+
+  ASSERT_TRUE(tmux.wait_for_text("recipe-ended")) << tmux.capture_text();
+  const Screen screen = tmux.capture_screen();
+  // The screen was cleared: the command line typed at the top has gone, and
+  // the box stands below two empty lines, in glyphs.
+  EXPECT_EQ(screen.row_text(1).find_first_not_of(' '), std::string::npos) << screen.text();
+  EXPECT_NE(screen.row_text(3).find("\xE2\x94\x8C\xE2\x94\xA4 Quiplet Motto Show v1.11"),
+            std::string::npos)
+      << screen.text();
+  EXPECT_NE(screen.row_text(5).find("Thirty characters, all of them"), std::string::npos)
+      << screen.text();
+  EXPECT_EQ(read_file(err), "");
+  EXPECT_EQ(unexpected_changes(before, tree_state(start)), "");
+  EXPECT_EQ(read_file(cache_home / "quiplet" / "quiplet.cfg"), RECORD_OF_TWELVE);
+  fs::permissions(start, fs::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ProfileRecipe,
+    testing::Values(ProfileCase{"ReadOnlyDirectory", Place::read_only_directory, true},
+                    ProfileCase{"GitWorkTree", Place::git_work_tree, false}),
+    [](const testing::TestParamInfo<ProfileCase>& info) { return info.param.name; });
+
+TEST(Recipes, ProfileRecipeWithoutATerminalDoesNothing) {
+  RecipeSetting setting;
+  ASSERT_FALSE(readme_recipe(PROFILE_RECIPE).empty());
+  std::vector<std::string> env = {"HOME=" + setting.home.string()};
+  for (const std::string& setting_word : base_environment()) {
+    env.push_back(setting_word.rfind("PATH=", 0) == 0
+                      ? "PATH=" + setting.bin.string() + ":" + setting_word.substr(5)
+                      : setting_word);
+  }
+  const TreeState before = tree_state(setting.dir.root());
+
+  ProcessResult result =
+      run_process({.argv = {"sh", setting.script.string()}, .env = env, .cwd = setting.dir.work()});
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(unexpected_changes(before, tree_state(setting.dir.root())), "");
+}
+
+}  // namespace
+}  // namespace e2e
