@@ -28,9 +28,10 @@ class StdStream : public TextSink {
   /// True when the user's locale encodes text in UTF-8, whatever the
   /// stream is.
   virtual bool locale_utf8() const { return shows_glyphs(); }
-  /// Writes `text` byte for byte: its line feeds stay line feeds, as Unix
-  /// tools write them.
-  virtual void write_verbatim(std::string_view text) = 0;
+  /// Writes `text` with the platform's own line ends: on Unix byte for
+  /// byte, its line feeds staying line feeds as Unix tools write them;
+  /// where text files end their lines in CR LF (Windows), as write() does.
+  virtual void write_verbatim(std::string_view text) { write(text); }
   virtual void flush() = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "console/terminal_info.h"
+#include "console/posix/terminal_info.h"
 
 #include <curses.h>
 #include <term.h>
