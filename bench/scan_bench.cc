@@ -20,8 +20,10 @@
 #include <random>
 #include <string>
 
+#include "platform/memory_platform.h"
 #include "platform/posix.h"
 #include "source/chunk_tally.h"
+#include "source/draw.h"
 #include "source/line_reads.h"
 #include "source/tagline_file.h"
 #include "source/text_scanner.h"
@@ -47,6 +49,8 @@ class TextInput : public InputFile {
     position_ = 0;
     return true;
   }
+  uint64_t size() const override { return text_.size(); }
+  FileId id() const override { return FileId{}; }
   uint64_t handed_over() const { return handed_over_; }
 
  private:
@@ -67,7 +71,8 @@ struct Lcg {
 /// Lines of `shortest` to `longest` characters (every `long_every`-th line
 /// 80 to 160 instead, when non-zero), ended by `line_end`, up to `size`
 /// bytes.
-std::string make_text(size_t size, const char* line_end, uint32_t long_every) {
+std::string make_text(size_t size, const char* line_end, uint32_t long_every,
+                      uint32_t longest = 78) {
   static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz    ,.";
   Lcg random{size + std::strlen(line_end) + long_every};
   std::string text;
@@ -75,7 +80,7 @@ std::string make_text(size_t size, const char* line_end, uint32_t long_every) {
   text.reserve(size);
   for (uint32_t number = 1;; ++number) {
     bool long_line = long_every != 0 && number % long_every == 0;
-    uint32_t length = long_line ? 80 + random.next(81) : 20 + random.next(59);
+    uint32_t length = long_line ? 80 + random.next(81) : 20 + random.next(longest - 19);
     line.clear();
     for (uint32_t i = 0; i < length; ++i) {
       line += LETTERS[random.next(sizeof LETTERS - 1)];
@@ -120,6 +125,39 @@ void draw_in_memory(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     LineBuffer line = line_read_at(file, 32767);
     benchmark::DoNotOptimize(line);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(input->handed_over()));
+}
+
+/// A whole draw through the seconds of the clock, in lines of at most 72
+/// characters: each draw is the first pick's line read and nothing else,
+/// the path of nearly every run.
+void draw_each_second(benchmark::State& state, const std::string& text) {
+  TextInput* input = nullptr;
+  TaglineFile file = file_over(text, input);
+  uint16_t line_count = count_lines(file);
+  ManualClock clock(0);
+  for (auto _ : state) {
+    clock.advance();
+    benchmark::DoNotOptimize(draw_tagline(file, line_count, clock));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(input->handed_over()));
+}
+
+/// 2,000 lines of 76 characters and one short line at 1,000: nearly every
+/// first pick is too long, and the draw finds the pick that the following
+/// seconds would make.
+void draw_rare_line(benchmark::State& state) {
+  std::string text;
+  for (int line = 1; line <= 2000; ++line) {
+    text += (line == 1000 ? std::string("short") : std::string(76, '-')) + "\n";
+  }
+  TextInput* input = nullptr;
+  TaglineFile file = file_over(text, input);
+  ManualClock clock(0);
+  for (auto _ : state) {
+    clock.advance();
+    benchmark::DoNotOptimize(draw_tagline(file, 2000, clock));
   }
   state.SetBytesProcessed(static_cast<int64_t>(input->handed_over()));
 }
@@ -225,6 +263,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("floor_memchr_lf/" + name).c_str(), memchr_line_feeds, text);
   }
   benchmark::RegisterBenchmark("count_lines_from_file/10MB_LF", count_from_file, samples[1].text);
+  static const std::string all_fit = make_text(TEN_MB, "\n", 0, 72);
+  benchmark::RegisterBenchmark("draw_each_second/10MB_all_fit", draw_each_second, all_fit);
+  benchmark::RegisterBenchmark("draw_rare_line/2000x76", draw_rare_line);
   benchmark::AddCustomContext("tally_kernel", tally_kernel_name(tally_kernel()));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -72,10 +72,10 @@ std::string record_of(uint32_t tag_size, uint16_t line_count) {
 /// block: a block of 64 KB per run would cost more than all the rest.
 LineCount obtain(MemoryFileSystem& files) {
   MemoryEnvironment environment;
-  std::optional<uint64_t> size = files.find_file(TAGLINES);
-  expect(size.has_value(), "the tagline file is found");
-  TaglineFile file{files.open_input(TAGLINES), static_cast<uint32_t>(*size),
-                   TextScanner{std::vector<char>(SCAN_BLOCK)}};
+  std::unique_ptr<InputFile> input = files.open_input(TAGLINES);
+  expect(input != nullptr, "the tagline file is found");
+  auto size = static_cast<uint32_t>(input->size());
+  TaglineFile file{std::move(input), size, TextScanner{std::vector<char>(SCAN_BLOCK)}};
   return obtain_line_count(file, files, environment);
 }
 

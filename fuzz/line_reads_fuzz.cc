@@ -6,9 +6,9 @@
 // cache record would), four bytes of the clock's start (little-endian), two
 // bytes of that line count, then the tagline file's bytes (at most 4 KB).
 //
-// An out-of-date count can leave one short line among 32,767 picks, so the
-// draw may wait through every second of the clock, re-reading the text each
-// time; such runs take the larger blocks only, to stay well under a second.
+// An out-of-date count can leave one short line among 32,767 picks; the
+// draw then works out the picks of the seconds to come until one can be
+// shown. Such runs take the larger blocks only, as before.
 
 #include <algorithm>
 #include <cstddef>
@@ -33,19 +33,6 @@ namespace {
 constexpr size_t TEXT_LIMIT = 4096;
 // Small blocks put every boundary case of the scanner within a short input.
 constexpr size_t BLOCK_SIZES[] = {1, 2, 3, 7, 64, 79, 80, BLOCK_SIZE};
-// Checking every second a draw waited through costs a model read each.
-constexpr int CHECKED_WAITS = 64;
-
-/// A clock that stops the run once every seed has come round: a draw still
-/// going then would never end.
-class BoundedClock : public ManualClock {
- public:
-  using ManualClock::ManualClock;
-  void wait_for_next_second() override {
-    expect(waits <= 0x10000, "a draw ends within one round of the 65,536 seeds");
-    ManualClock::wait_for_next_second();
-  }
-};
 
 /// What the draw shows for a line read: up to its first NUL, less one byte.
 std::string trimmed(const std::string& buffer) {
@@ -80,12 +67,22 @@ void check_line_reads(TaglineFile& file, const std::vector<std::string>& reads) 
          "  scanned " + shown(scanned.size()) + " reads, model " + shown(reads.size()));
 }
 
-void check_draw(TaglineFile& file, ReferenceText& model, size_t reads, uint16_t line_count,
-                uint32_t start) {
-  BoundedClock clock(start);
+/// Whether the model shows pick `pick` as a tagline: picks past the last
+/// line read land on it, and a text without any leaves an empty buffer.
+bool model_fits(const std::vector<std::string>& reads, uint32_t pick) {
+  std::string buffer;
+  if (!reads.empty()) {
+    buffer = reads[std::min<size_t>(pick, reads.size()) - 1];
+  }
+  return trimmed(buffer.substr(0, buffer.find('\0'))).size() <= TAGLINE_LIMIT;
+}
+
+void check_draw(TaglineFile& file, ReferenceText& model, const std::vector<std::string>& reads,
+                uint16_t line_count, uint32_t start) {
+  ManualClock clock(start);
   std::optional<DrawnTagline> drawn = draw_tagline(file, line_count, clock);
   if (!drawn) {
-    expect(line_count == 0 || !model_drawable(model, reads, line_count),
+    expect(line_count == 0 || !model_drawable(model, reads.size(), line_count),
            "nothing is drawn only when no pick can ever yield a tagline",
            "  line count " + shown(line_count));
     return;
@@ -95,16 +92,19 @@ void check_draw(TaglineFile& file, ReferenceText& model, size_t reads, uint16_t 
   expect(drawn->pick >= 1 && drawn->pick <= std::min<uint16_t>(line_count, RANDOM_MAX),
          "the pick lies from 1 to the line count and never above 32,767",
          "  pick " + shown(drawn->pick) + " of " + shown(line_count));
-  uint16_t seed = static_cast<uint16_t>(clock.now_seconds() & 0xFFFF);
-  expect_equal(drawn->pick, pick_line(seed, line_count), "the pick is the clock's second's");
   expect_equal(drawn->tagline, trimmed(model.buffer_after(drawn->pick)),
                "the tagline is the model's line read, trimmed");
-  // Every second the draw waited through must have picked a line too long.
-  for (int waited = 0; waited < std::min(clock.waits, CHECKED_WAITS); ++waited) {
-    auto earlier = static_cast<uint16_t>((start + static_cast<uint32_t>(waited)) & 0xFFFF);
-    expect(trimmed(model.buffer_after(pick_line(earlier, line_count))).size() > TAGLINE_LIMIT,
-           "a draw waits only after a line too long to show");
+  // Waiting for the clock would draw in the first second from the start
+  // whose pick can be shown.
+  uint16_t waited_pick = 0;
+  for (uint32_t later = 0; later < 0x10000; ++later) {
+    uint16_t pick = pick_line(static_cast<uint16_t>(start + later), line_count);
+    if (model_fits(reads, pick)) {
+      waited_pick = pick;
+      break;
+    }
   }
+  expect_equal(drawn->pick, waited_pick, "the pick is the one waiting would come to");
 }
 
 }  // namespace
@@ -140,6 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_line_reads(*file, reads);
 
   uint16_t line_count = stale ? given_count : counted;
-  check_draw(*file, model, reads.size(), line_count, start);
+  check_draw(*file, model, reads, line_count, start);
   return 0;
 }

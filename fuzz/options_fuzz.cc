@@ -27,11 +27,12 @@ class RecordingFileSystem : public MemoryFileSystem {
  public:
   struct Opening {
     std::string path;
-    TextSink* sink;  // null when the open failed
+    OutputFile* sink;  // null when the open failed
   };
 
-  std::unique_ptr<TextSink> create_text(const std::string& path) override {
-    std::unique_ptr<TextSink> sink = MemoryFileSystem::create_text(path);
+  std::unique_ptr<OutputFile> create_text(const std::string& path,
+                                          const std::optional<FileId>& kept_file) override {
+    std::unique_ptr<OutputFile> sink = MemoryFileSystem::create_text(path, kept_file);
     openings.push_back(Opening{path, sink.get()});
     return sink;
   }
@@ -40,8 +41,8 @@ class RecordingFileSystem : public MemoryFileSystem {
 };
 
 /// A few places where an output file cannot be made: a directory, a
-/// directory closed to new files, a read-only file. Paths are lowered by
-/// then, so only lower-case names can be hit.
+/// directory closed to new files, a read-only file. Names reach them in any
+/// case, as the file system matches names without regard to case.
 void furnish(RecordingFileSystem& files) {
   files.add_directory("dir");
   files.protect_directory("ro");
@@ -89,8 +90,8 @@ bool starts(const std::string& word, const std::string& prefix) {
 struct Expected {
   ScanOutcome outcome = ScanOutcome::go_on;
   RunSettings settings;
-  size_t openings = 0;      // output files the scan asked for
-  TextSink* out = nullptr;  // the last one opened
+  size_t openings = 0;        // output files the scan asked for
+  OutputFile* out = nullptr;  // the last one opened
 };
 
 Expected model_scan(const std::vector<std::string>& words, const RecordingFileSystem& files,
@@ -120,7 +121,8 @@ Expected model_scan(const std::vector<std::string>& words, const RecordingFileSy
       if (value.size() <= PATH_CAPACITY) {
         expect(expected.openings < files.openings.size(), "every output word opens its file");
         const RecordingFileSystem::Opening& opening = files.openings[expected.openings++];
-        expect_equal(opening.path, value, "the output file opened is the word's value");
+        expect_equal(opening.path, words[i].substr(2),
+                     "the output file opened is the word's value as typed");
         opened = opening.sink != nullptr;
       }
       if (!opened) {
@@ -157,9 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunSettings start;
   start.fg_name = settings.fg_name;
   start.bg_name = settings.bg_name;
-  ScanOutcome outcome = scan_options(words, settings, files);
+  ScanOutcome outcome = scan_options(words, settings, files, std::nullopt);
 
   Expected expected = model_scan(words, files, start);
+  if (outcome != ScanOutcome::output_failed) {
+    expect_equal(final_tag_path(words).shown, settings.tag_path,
+                 "the tagline path known before the scan is the one it ends with");
+  }
   expect(outcome == expected.outcome, "the scan ends where the words say",
          "  got " + shown(static_cast<int>(outcome)) + ", expected " +
              shown(static_cast<int>(expected.outcome)));

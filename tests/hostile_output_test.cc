@@ -1,6 +1,7 @@
 // Output that cannot go where it is sent: an output file that fills up or
 // cannot be made, and a standard output that is closed or whose reader has
-// gone. Write errors are not reported; nothing dies of them.
+// gone. A failed write of the output file is reported by name; write errors
+// on standard output are not; nothing dies of them.
 #include <gtest/gtest.h>
 
 #include "expected.h"
@@ -17,6 +18,8 @@ struct OutputCase {
   std::vector<std::string> args;
   /// The message on standard error; empty for a run that ends well.
   std::string message = {};
+  /// The message comes with the usage screen: the words were at fault.
+  bool usage = true;
 };
 
 void PrintTo(const OutputCase& c, std::ostream* out) {
@@ -44,11 +47,11 @@ TEST_P(UnusableOutputFile, EndsWithItsStatusAndCreatesNothingElse) {
   } else {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.message);
-    EXPECT_EQ(result.out, usage_bytes());
+    EXPECT_EQ(result.out, c.usage ? usage_bytes() : "");
   }
-  // A run that fails at its output file never gets as far as the cache.
+  // A run that fails to open its output file never gets as far as the cache.
   std::set<std::string> written;
-  if (c.message.empty()) {
+  if (c.message.empty() || !c.usage) {
     written.insert("work/quiplet.cfg");
   }
   EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), written), "");
@@ -57,9 +60,16 @@ TEST_P(UnusableOutputFile, EndsWithItsStatusAndCreatesNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnusableOutputFile,
     testing::Values(
-        // Every write fails with "no space": not reported, status 0.
-        OutputCase{.name = "DeviceThatIsFull", .args = {"/O/dev/full"}},
-        OutputCase{.name = "AnsiToDeviceThatIsFull", .args = {"/A/dev/full"}},
+        // Every write fails with "no space": the box is lost, and the run
+        // says so; the words were right, so no usage screen.
+        OutputCase{.name = "DeviceThatIsFull",
+                   .args = {"/O/dev/full"},
+                   .message = "Error writing /dev/full\r\n",
+                   .usage = false},
+        OutputCase{.name = "AnsiToDeviceThatIsFull",
+                   .args = {"/A/DEV/FULL"},
+                   .message = "Error writing /dev/full\r\n",
+                   .usage = false},
         OutputCase{
             .name = "Directory", .args = {"/OFolder"}, .message = "Cannot find/open folder\r\n"},
         OutputCase{.name = "DirectoryWithSeparator",
@@ -70,6 +80,38 @@ INSTANTIATE_TEST_SUITE_P(
                    .args = {"/Otaglines.txt\\out.txt"},
                    .message = "Cannot find/open taglines.txt\\out.txt\r\n"}),
     [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
+
+// A limit on file sizes (ulimit -f) below the size of the box: the write
+// past it fails, whether the signal it raises was ignored when the program
+// started or not, and the run reports the file it could not write.
+class FileSizeLimit : public testing::TestWithParam<bool> {};
+
+TEST_P(FileSizeLimit, CutsTheOutputFileAndTheRunSaysSo) {
+  TestDir dir;
+  write_file(dir.work() / "TAGLINES.TXT", tagline_file(twelve_equal_taglines()));
+  const TreeState before = tree_state(dir.root());
+  ProcessSpec spec{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
+  spec.argv.push_back("/Oout.txt");
+  spec.file_size_limit = 100;
+  spec.ignore_file_size_signal = GetParam();
+
+  ProcessResult result = run_process(spec);
+
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.signal, 0) << "ended by a signal";
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error writing out.txt\r\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(file_state(dir.work() / "out.txt").size, 100u);
+  EXPECT_EQ(read_file(dir.work() / "quiplet.cfg"), "000003720000012");
+  EXPECT_EQ(
+      unexpected_changes(before, tree_state(dir.root()), {"work/out.txt", "work/quiplet.cfg"}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signal, FileSizeLimit, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Ignored" : "Default";
+                         });
 
 struct StdoutCase {
   const char* name;

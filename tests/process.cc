@@ -66,11 +66,18 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
       _exit(127);
     }
   }
+  if (spec.file_size_limit) {
+    rlimit limit{*spec.file_size_limit, *spec.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      _exit(127);
+    }
+  }
   // The parent may have blocked or ignored signals; the child starts clean.
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, spec.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
   execvpe(argv[0], argv, envp);
   _exit(127);
 }

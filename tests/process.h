@@ -35,6 +35,11 @@ struct ProcessSpec {
   StandardOutput stdout_kind = StandardOutput::pipe;
   /// A lower limit on open files for the process, when set.
   std::optional<unsigned> open_files_limit = {};
+  /// A limit in bytes on the size of the files the process writes, when set.
+  std::optional<unsigned> file_size_limit = {};
+  /// The process starts with SIGXFSZ ignored, as a shell may leave it;
+  /// otherwise the signal has its default action, which ends the process.
+  bool ignore_file_size_signal = false;
 };
 
 struct ProcessResult {

@@ -6,16 +6,63 @@
 namespace quiplet {
 namespace {
 
+enum class WordKind {
+  usage,
+  help,
+  version,
+  tag_path,
+  output,
+  ansi_output,
+  foreground,
+  background,
+  other
+};
+
 bool begins_with(const std::string& word, const char* prefix) {
   return word.rfind(prefix, 0) == 0;
 }
 
+/// What a word, already lowered, asks for; the prefixes are tried in order.
+WordKind kind_of(const std::string& word) {
+  if (begins_with(word, "/?") || begins_with(word, "/help")) {
+    return WordKind::usage;
+  }
+  if (word == "--help") {
+    return WordKind::help;
+  }
+  if (word == "--version") {
+    return WordKind::version;
+  }
+  if (begins_with(word, "/t")) {
+    return WordKind::tag_path;
+  }
+  if (begins_with(word, "/o")) {
+    return WordKind::output;
+  }
+  if (begins_with(word, "/a")) {
+    return WordKind::ansi_output;
+  }
+  if (begins_with(word, "/f")) {
+    return WordKind::foreground;
+  }
+  if (begins_with(word, "/b")) {
+    return WordKind::background;
+  }
+  return WordKind::other;
+}
+
+/// The rest of a word after its option's two characters.
+std::string value_of(const std::string& word) {
+  return substring(word, 2, static_cast<long>(word.size()) - 2);
+}
+
 /// Opens out_path for the box; a file opened earlier stays open and empty.
-bool open_output(RunSettings& settings, FileSystem& files) {
+bool open_output(RunSettings& settings, FileSystem& files,
+                 const std::optional<FileId>& tagline_file) {
   if (settings.out_path.size() > PATH_CAPACITY) {
     return false;
   }
-  std::unique_ptr<TextSink> file = files.create_text(settings.out_path);
+  std::unique_ptr<OutputFile> file = files.create_text(settings.out_path_as_typed, tagline_file);
   if (!file) {
     return false;
   }
@@ -29,34 +76,55 @@ bool open_output(RunSettings& settings, FileSystem& files) {
 
 }  // namespace
 
-ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
-                         FileSystem& files) {
+TypedPath final_tag_path(const std::vector<std::string>& words) {
+  TypedPath path;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string word = lower_ascii(words[i]);
-    const std::string value = substring(word, 2, static_cast<long>(word.size()) - 2);
-    if (begins_with(word, "/?") || begins_with(word, "/help")) {
-      return ScanOutcome::show_usage;
+    WordKind kind = kind_of(word);
+    if (kind == WordKind::usage || kind == WordKind::help || kind == WordKind::version) {
+      break;
     }
-    if (word == "--help") {
-      return ScanOutcome::show_help;
+    if (kind == WordKind::tag_path) {
+      path = TypedPath{value_of(words[i]), value_of(word)};
     }
-    if (word == "--version") {
-      return ScanOutcome::show_version;
-    }
-    if (begins_with(word, "/t")) {
-      settings.tag_path = value;
-    } else if (begins_with(word, "/o") || begins_with(word, "/a")) {
-      settings.out_path = value;
-      if (word[1] == 'a') {
+  }
+  return path;
+}
+
+ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
+                         FileSystem& files, const std::optional<FileId>& tagline_file) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string word = lower_ascii(words[i]);
+    const std::string value = value_of(word);
+    switch (kind_of(word)) {
+      case WordKind::usage:
+        return ScanOutcome::show_usage;
+      case WordKind::help:
+        return ScanOutcome::show_help;
+      case WordKind::version:
+        return ScanOutcome::show_version;
+      case WordKind::tag_path:
+        settings.tag_path = value;
+        settings.tag_path_as_typed = value_of(words[i]);
+        break;
+      case WordKind::ansi_output:
         settings.ansi_mode = true;
-      }
-      if (!open_output(settings, files)) {
-        return ScanOutcome::output_failed;
-      }
-    } else if (begins_with(word, "/f")) {
-      settings.fg_name = value;
-    } else if (begins_with(word, "/b")) {
-      settings.bg_name = value;
+        [[fallthrough]];
+      case WordKind::output:
+        settings.out_path = value;
+        settings.out_path_as_typed = value_of(words[i]);
+        if (!open_output(settings, files, tagline_file)) {
+          return ScanOutcome::output_failed;
+        }
+        break;
+      case WordKind::foreground:
+        settings.fg_name = value;
+        break;
+      case WordKind::background:
+        settings.bg_name = value;
+        break;
+      case WordKind::other:
+        break;
     }
   }
   return ScanOutcome::go_on;

@@ -1,6 +1,7 @@
 // The option scan: the command-line words into RunSettings.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,18 @@ enum class ScanOutcome {
   output_failed,  // an output file could not be opened; out_path names it
 };
 
+/// The tagline file's path as the scan will leave it: from the last /T word
+/// before any word that ends the scan, else the default. Known before the
+/// scan, so that no output file is emptied that turns out to be the tagline
+/// file named by a later word.
+TypedPath final_tag_path(const std::vector<std::string>& words);
+
 /// Takes the words after the program's own path from left to right; a later
 /// word overrides an earlier one. Output files are opened as their words are
-/// reached. Stops at the first word that ends the scan.
+/// reached; one that is `tagline_file` is refused like one that cannot be
+/// opened, before anything in it changes. Stops at the first word that ends
+/// the scan.
 ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
-                         FileSystem& files);
+                         FileSystem& files, const std::optional<FileId>& tagline_file);
 
 }  // namespace quiplet

@@ -49,11 +49,34 @@ int error_exit(Surroundings& s) {
   return 1;
 }
 
-std::optional<TaglineFile> open_tagline(const RunSettings& settings, Surroundings& s) {
-  if (settings.tag_path.size() > PATH_CAPACITY) {
+/// Opened before any output file, so that an output naming the same file
+/// can be told by the open file itself; a failure is reported only in its
+/// turn, after the option scan and the colours.
+std::optional<TaglineFile> open_tagline(const TypedPath& tag_path, Surroundings& s) {
+  if (tag_path.shown.size() > PATH_CAPACITY) {
     return std::nullopt;
   }
-  return open_tagline_file(s.files, settings.tag_path);
+  return open_tagline_file(s.files, tag_path.as_typed);
+}
+
+std::optional<FileId> id_of(const std::optional<TaglineFile>& tagline_file) {
+  if (!tagline_file) {
+    return std::nullopt;
+  }
+  return tagline_file->stream->id();
+}
+
+/// The first pass's draw. A count from the record that offers nothing to
+/// draw may be out of date (the file edited to the same size): the file is
+/// counted once more and the record rewritten before the run gives up.
+std::optional<DrawnTagline> draw_checking_count(TaglineFile& tagline_file, LineCount& count,
+                                                Surroundings& s) {
+  std::optional<DrawnTagline> drawn = draw_tagline(tagline_file, count.line_count, s.clock);
+  if (!drawn && count.source == CountSource::record) {
+    count = recount_line_count(tagline_file, s.files, s.environment);
+    drawn = draw_tagline(tagline_file, count.line_count, s.clock);
+  }
+  return drawn;
 }
 
 /// Where the box goes when there is no terminal to show it on and no output
@@ -125,7 +148,7 @@ TaglineBox box_as_shown(const TaglineBox& box, bool glyphs) {
   return shown;
 }
 
-enum class PassEnd { another, done };
+enum class PassEnd { another, done, write_failed };
 
 /// One pass of the draw loop after the draw: clear, colour, frame, and show
 /// or write the box.
@@ -142,10 +165,10 @@ PassEnd present_tagline(RunSettings& settings, const DrawnTagline& drawn, uint16
     // The cleared screen shows before the box: the output file may be the
     // terminal itself.
     s.console.flush();
-    TextSink& file = *settings.out_file;
+    OutputFile& file = *settings.out_file;
     write_box(file, settings.ansi_mode, settings.bg_code, settings.fg_code,
               file.is_terminal() ? box_as_shown(box, file.shows_glyphs()) : box);
-    return PassEnd::done;
+    return file.finish() ? PassEnd::done : PassEnd::write_failed;
   }
   if (!s.console.attached()) {
     write_box_to_standard_output(settings, box, s);
@@ -161,8 +184,9 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   start_up(settings, s.console);
   const ColorSet screen_defaults{settings.bg_name, settings.fg_name, settings.bg_code,
                                  settings.fg_code};
+  std::optional<TaglineFile> tagline_file = open_tagline(final_tag_path(words), s);
 
-  switch (scan_options(words, settings, s.files)) {
+  switch (scan_options(words, settings, s.files, id_of(tagline_file))) {
     case ScanOutcome::go_on:
       break;
     case ScanOutcome::show_usage:
@@ -187,7 +211,6 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   if (!validate_colors(settings.bg_name, settings.fg_name, color_messages)) {
     return error_exit(s);
   }
-  std::optional<TaglineFile> tagline_file = open_tagline(settings, s);
   if (!tagline_file) {
     report_file(s, "Cannot find/open ", settings.tag_path);
     return error_exit(s);
@@ -203,12 +226,19 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   }
 
   for (;;) {
-    std::optional<DrawnTagline> drawn = draw_tagline(*tagline_file, count.line_count, s.clock);
+    std::optional<DrawnTagline> drawn = draw_checking_count(*tagline_file, count, s);
     if (!drawn) {
       report_file(s, "No tagline can be drawn from ", settings.tag_path);
       return error_exit(s);
     }
-    if (present_tagline(settings, *drawn, count.line_count, s) == PassEnd::done) {
+    PassEnd end = present_tagline(settings, *drawn, count.line_count, s);
+    if (end == PassEnd::write_failed) {
+      // The command line was right, so no usage screen: only what failed.
+      report_file(s, "Error writing ", settings.out_path);
+      s.console.set_cursor_shape(CursorShape::normal);
+      return 1;
+    }
+    if (end == PassEnd::done) {
       break;
     }
   }

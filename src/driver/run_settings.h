@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_sink.h"
+#include "platform/file_system.h"
 
 namespace quiplet {
 
@@ -19,18 +19,31 @@ inline constexpr size_t PATH_CAPACITY = 4095;
 /// No colour name is longer than 12 characters; a longer one is refused.
 inline constexpr size_t COLOR_NAME_CAPACITY = 13;
 
+inline constexpr const char* DEFAULT_TAG_PATH = "TAGLINES.TXT";
+
+/// A path in both its forms: as shown in messages (lowered, when it came
+/// from the command line) and as typed. A file is looked up by the name as
+/// typed, so that of two names differing only in case the one meant is
+/// found.
+struct TypedPath {
+  std::string as_typed = DEFAULT_TAG_PATH;
+  std::string shown = DEFAULT_TAG_PATH;
+};
+
 struct RunSettings {
-  std::string tag_path = "TAGLINES.TXT";
+  std::string tag_path = DEFAULT_TAG_PATH;
+  std::string tag_path_as_typed = DEFAULT_TAG_PATH;
   std::string out_path;
+  std::string out_path_as_typed;
   std::string bg_name;
   std::string fg_name;
   std::string bg_code;
   std::string fg_code;
   /// The output file opened last; the box goes here.
-  std::unique_ptr<TextSink> out_file;
+  std::unique_ptr<OutputFile> out_file;
   /// Files opened by earlier /O or /A words: kept open, and so left empty,
   /// until the end of the run.
-  std::vector<std::unique_ptr<TextSink>> earlier_out_files;
+  std::vector<std::unique_ptr<OutputFile>> earlier_out_files;
   bool out_enabled = false;
   bool ansi_mode = false;
 };

@@ -349,5 +349,44 @@ TEST_F(RunTest, WithoutATerminalTheBoxGoesToStandardOutputAsInAFile) {
   EXPECT_EQ(console.keys_read, 0);
 }
 
+TEST_F(RunTest, OutputThatIsTheTaglineFileIsRefusedBeforeItChanges) {
+  files.add_file("tags.txt", "one\n");
+  files.add_hard_link("tags.txt", "second.txt");
+  const std::vector<std::string> cases[] = {
+      {"/Otaglines.txt"},
+      {"/Ttags.txt", "/Osecond.txt"},
+      {"/Osecond.txt", "/TTAGS.TXT"},
+  };
+  for (const std::vector<std::string>& words : cases) {
+    SCOPED_TRACE(words[0]);
+    err.bytes.clear();
+    EXPECT_EQ(run(words), 1);
+    EXPECT_EQ(err.bytes.rfind("Cannot find/open ", 0), 0u) << err.bytes;
+    EXPECT_EQ(files.contents("TAGLINES.TXT"), TAGS);
+    EXPECT_EQ(files.contents("tags.txt"), "one\n");
+  }
+}
+
+TEST_F(RunTest, FailedWriteOfTheOutputFileIsReportedByName) {
+  files.add_file("full.txt", "").full = true;
+  files.add_file("shut.txt", "").close_fails = true;
+  for (const char* name : {"full.txt", "shut.txt"}) {
+    err.bytes.clear();
+    out.bytes.clear();
+    EXPECT_EQ(run({std::string("/O") + name}), 1);
+    EXPECT_EQ(err.bytes, std::string("Error writing ") + name + "\r\n");
+    // The words were right: no usage screen.
+    EXPECT_EQ(out.bytes, "");
+    EXPECT_EQ(console.cursor, CursorShape::normal);
+  }
+}
+
+TEST_F(RunTest, RecordWithNothingToDrawIsCountedAgain) {
+  files.add_file("quiplet.cfg", "000000200000000");
+  EXPECT_EQ(run({"/Oout.txt"}), 0);
+  EXPECT_NE(files.contents("out.txt").find("of 3"), std::string::npos);
+  EXPECT_EQ(files.contents("quiplet.cfg"), "000000200000003");
+}
+
 }  // namespace
 }  // namespace quiplet

@@ -10,8 +10,6 @@ class Clock {
   virtual ~Clock() = default;
   /// The current time in whole seconds (only the low 16 bits are ever used).
   virtual uint32_t now_seconds() = 0;
-  /// Returns once the second given by now_seconds() has changed.
-  virtual void wait_for_next_second() = 0;
 };
 
 }  // namespace quiplet

@@ -8,8 +8,9 @@ namespace quiplet {
 
 /// Collects text for `fd`, writing each line feed as CR LF, and hands it to
 /// the descriptor when the buffer fills, on flush() and on destruction.
-/// Write errors drop the pending text and are otherwise ignored. The
-/// descriptor is not closed here.
+/// A write error drops the pending text and is remembered, for the callers
+/// that must tell a stored text from a lost one. The descriptor is not
+/// closed here.
 class CrlfWriter {
  public:
   explicit CrlfWriter(int fd);
@@ -21,10 +22,13 @@ class CrlfWriter {
   /// Collects `text` as it is: line feeds stay line feeds.
   void write_verbatim(std::string_view text);
   void flush();
+  /// True once any text handed over has failed to reach the descriptor.
+  bool failed() const { return failed_; }
 
  private:
   int fd_;
   std::string pending_;
+  bool failed_ = false;
 };
 
 /// Writes all of `bytes` to `fd`, retrying after interruptions and waiting

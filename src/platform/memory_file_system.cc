@@ -1,14 +1,25 @@
 #include "platform/memory_file_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/ascii_case.h"
 
 namespace quiplet {
 namespace {
 
+using Entry = MemoryFileSystem::Entry;
+
+FileId id_of(const std::shared_ptr<Entry>& entry) {
+  return FileId{0, reinterpret_cast<uintptr_t>(entry.get())};
+}
+
 class MemoryInput : public InputFile {
  public:
-  explicit MemoryInput(std::shared_ptr<MemoryFileSystem::Entry> entry) : entry_(std::move(entry)) {}
+  explicit MemoryInput(std::shared_ptr<Entry> entry)
+      : entry_(std::move(entry)),
+        size_(entry_->size_override != 0 ? entry_->size_override : entry_->bytes.size()) {}
   size_t read(char* buffer, size_t size) override {
     const std::string& bytes = entry_->bytes;
     size_t n = position_ < bytes.size() ? std::min(size, bytes.size() - position_) : 0;
@@ -23,15 +34,18 @@ class MemoryInput : public InputFile {
     position_ = 0;
     return true;
   }
+  uint64_t size() const override { return size_; }
+  FileId id() const override { return id_of(entry_); }
 
  private:
-  std::shared_ptr<MemoryFileSystem::Entry> entry_;
+  std::shared_ptr<Entry> entry_;
+  uint64_t size_;
   size_t position_ = 0;
 };
 
 class MemoryData : public DataFile {
  public:
-  explicit MemoryData(std::shared_ptr<MemoryFileSystem::Entry> entry) : entry_(std::move(entry)) {}
+  explicit MemoryData(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
   size_t read_start(char* buffer, size_t size) override {
     size_t n = std::min(size, entry_->bytes.size());
     std::memcpy(buffer, entry_->bytes.data(), n);
@@ -48,13 +62,17 @@ class MemoryData : public DataFile {
   }
 
  private:
-  std::shared_ptr<MemoryFileSystem::Entry> entry_;
+  std::shared_ptr<Entry> entry_;
 };
 
-class MemoryText : public TextSink {
+class MemoryText : public OutputFile {
  public:
-  explicit MemoryText(std::shared_ptr<MemoryFileSystem::Entry> entry) : entry_(std::move(entry)) {}
+  explicit MemoryText(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
   void write(std::string_view text) override {
+    if (entry_->full) {
+      failed_ = true;
+      return;
+    }
     for (char c : text) {
       if (c == '\n') {
         entry_->bytes += '\r';
@@ -62,23 +80,51 @@ class MemoryText : public TextSink {
       entry_->bytes += c;
     }
   }
+  bool finish() override { return !failed_ && !entry_->close_fails; }
 
  private:
-  std::shared_ptr<MemoryFileSystem::Entry> entry_;
+  std::shared_ptr<Entry> entry_;
+  bool failed_ = false;
 };
 
+size_t last_separator(const std::string& path) {
+  return path.find_last_of("/\\");
+}
+
 std::string parent_of(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
+  size_t slash = last_separator(path);
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+/// The name a new file at `path` takes: its last name in lower case.
+std::string new_file_name(const std::string& path) {
+  size_t slash = last_separator(path);
+  size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, start) + lower_ascii(std::string_view(path).substr(start));
+}
+
+DataOpening refused(DataOpenFailure failure) {
+  return DataOpening{nullptr, 0, failure};
 }
 
 }  // namespace
 
-MemoryFileSystem::Entry& MemoryFileSystem::add_file(const std::string& path, std::string bytes) {
+Entry& MemoryFileSystem::add_file(const std::string& path, std::string bytes) {
   auto entry = std::make_shared<Entry>();
   entry->bytes = std::move(bytes);
+  symbolic_links_.erase(path);
   files_[path] = entry;
   return *entry;
+}
+
+void MemoryFileSystem::add_hard_link(const std::string& existing, const std::string& path) {
+  symbolic_links_.erase(path);
+  files_[path] = files_.at(existing);
+}
+
+void MemoryFileSystem::add_symbolic_link(const std::string& path, const std::string& target) {
+  files_.erase(path);
+  symbolic_links_[path] = target;
 }
 
 void MemoryFileSystem::add_directory(const std::string& path) {
@@ -99,9 +145,47 @@ std::string MemoryFileSystem::contents(const std::string& path) const {
   return it == files_.end() ? std::string() : it->second->bytes;
 }
 
-MemoryFileSystem::Entry* MemoryFileSystem::entry(const std::string& path) {
+Entry* MemoryFileSystem::entry(const std::string& path) {
   auto it = files_.find(path);
   return it == files_.end() ? nullptr : it->second.get();
+}
+
+MemoryFileSystem::Lookup MemoryFileSystem::look_up(const std::string& path) const {
+  if (files_.count(path) > 0) {
+    return {Found::file, path};
+  }
+  if (symbolic_links_.count(path) > 0) {
+    return {Found::link, path};
+  }
+  Lookup lookup{Found::nothing, new_file_name(path)};
+  auto consider = [&](const std::string& name, Found kind) {
+    if (equal_ignoring_case(name, path)) {
+      lookup = lookup.found == Found::nothing ? Lookup{kind, name} : Lookup{Found::unclear, {}};
+    }
+  };
+  for (const auto& [name, entry] : files_) {
+    consider(name, Found::file);
+  }
+  for (const auto& [name, target] : symbolic_links_) {
+    consider(name, Found::link);
+  }
+  return lookup;
+}
+
+std::shared_ptr<Entry> MemoryFileSystem::follow(const Lookup& lookup) const {
+  std::string name = lookup.name;
+  if (lookup.found == Found::link) {
+    name = symbolic_links_.at(name);
+  } else if (lookup.found != Found::file) {
+    return nullptr;
+  }
+  auto it = files_.find(name);
+  return it == files_.end() ? nullptr : it->second;
+}
+
+size_t MemoryFileSystem::link_count(const std::shared_ptr<Entry>& entry) const {
+  return static_cast<size_t>(std::count_if(
+      files_.begin(), files_.end(), [&](const auto& named) { return named.second == entry; }));
 }
 
 bool MemoryFileSystem::may_create(const std::string& path) const {
@@ -117,60 +201,62 @@ bool MemoryFileSystem::may_create(const std::string& path) const {
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_input(const std::string& path) {
-  auto it = files_.find(path);
-  if (it == files_.end() || it->second->unreadable) {
+  std::shared_ptr<Entry> entry = follow(look_up(path));
+  if (!entry || entry->unreadable) {
     return nullptr;
   }
-  return std::make_unique<MemoryInput>(it->second);
+  return std::make_unique<MemoryInput>(entry);
 }
 
-std::optional<uint64_t> MemoryFileSystem::find_file(const std::string& path) {
-  auto it = files_.find(path);
-  if (it == files_.end()) {
-    return std::nullopt;
+DataOpening MemoryFileSystem::open_data(const std::string& path) {
+  Lookup lookup = look_up(path);
+  switch (lookup.found) {
+    case Found::unclear:
+    case Found::link:
+      return refused(DataOpenFailure::cannot_open);
+    case Found::nothing:
+      if (!may_create(lookup.name)) {
+        return refused(DataOpenFailure::cannot_create);
+      }
+      add_file(lookup.name, "");
+      return DataOpening{std::make_unique<MemoryData>(files_[lookup.name]), 0,
+                         DataOpenFailure::none};
+    case Found::file:
+      break;
   }
-  const Entry& entry = *it->second;
-  return entry.size_override != 0 ? entry.size_override : entry.bytes.size();
+  std::shared_ptr<Entry> entry = files_[lookup.name];
+  if (link_count(entry) != 1) {
+    return refused(DataOpenFailure::cannot_open);
+  }
+  if (entry->read_only) {
+    return refused(entry->bytes.empty() ? DataOpenFailure::cannot_create
+                                        : DataOpenFailure::cannot_open);
+  }
+  uint64_t size = entry->size_override != 0 ? entry->size_override : entry->bytes.size();
+  return DataOpening{std::make_unique<MemoryData>(entry), size, DataOpenFailure::none};
 }
 
-std::unique_ptr<DataFile> MemoryFileSystem::open_data(const std::string& path) {
-  auto it = files_.find(path);
-  if (it == files_.end() || it->second->read_only) {
+std::unique_ptr<OutputFile> MemoryFileSystem::create_text(const std::string& path,
+                                                          const std::optional<FileId>& kept_file) {
+  Lookup lookup = look_up(path);
+  if (lookup.found == Found::unclear) {
     return nullptr;
   }
-  return std::make_unique<MemoryData>(it->second);
-}
-
-std::unique_ptr<DataFile> MemoryFileSystem::create_data(const std::string& path) {
-  auto it = files_.find(path);
-  if (it != files_.end()) {
-    if (it->second->read_only) {
+  std::shared_ptr<Entry> entry = follow(lookup);
+  if (!entry) {
+    // A dangling symbolic link makes its target.
+    std::string name = lookup.found == Found::link ? symbolic_links_.at(lookup.name) : lookup.name;
+    if (!may_create(name)) {
       return nullptr;
     }
-    it->second->bytes.clear();
-    return std::make_unique<MemoryData>(it->second);
+    add_file(name, "");
+    return std::make_unique<MemoryText>(files_[name]);
   }
-  if (!may_create(path)) {
+  if (entry->read_only || (kept_file && id_of(entry) == *kept_file)) {
     return nullptr;
   }
-  add_file(path, "");
-  return std::make_unique<MemoryData>(files_[path]);
-}
-
-std::unique_ptr<TextSink> MemoryFileSystem::create_text(const std::string& path) {
-  auto it = files_.find(path);
-  if (it != files_.end()) {
-    if (it->second->read_only) {
-      return nullptr;
-    }
-    it->second->bytes.clear();
-    return std::make_unique<MemoryText>(it->second);
-  }
-  if (!may_create(path)) {
-    return nullptr;
-  }
-  add_file(path, "");
-  return std::make_unique<MemoryText>(files_[path]);
+  entry->bytes.clear();
+  return std::make_unique<MemoryText>(entry);
 }
 
 }  // namespace quiplet

@@ -1,4 +1,7 @@
-// An in-memory file system for tests: exact paths, no case folding.
+// An in-memory file system for tests. Names follow the real one's rule: a
+// name as typed, else the one name that differs from it only in case, and
+// nothing when several do; a new file takes its last name in lower case.
+// Hard and symbolic links can be planted to try the program's refusals.
 #pragma once
 
 #include <map>
@@ -14,33 +17,49 @@ class MemoryFileSystem : public FileSystem {
  public:
   struct Entry {
     std::string bytes;
-    bool read_only = false;      // open_data and create_data fail
+    bool read_only = false;      // open_data and create_text fail
     bool unreadable = false;     // open_input fails
-    uint64_t size_override = 0;  // when non-zero, find_file reports this size
+    bool full = false;           // every write to it as an output file fails
+    bool close_fails = false;    // closing it as an output file fails
+    uint64_t size_override = 0;  // when non-zero, the size an open reports
     size_t bytes_read = 0;       // how many bytes all readers have taken
   };
 
   /// Puts a file in place (replacing any) and returns it for inspection.
   Entry& add_file(const std::string& path, std::string bytes);
+  /// A second name for the file at `existing`, as a hard link makes.
+  void add_hard_link(const std::string& existing, const std::string& path);
+  /// A symbolic link at `path` to `target`, which need not exist.
+  void add_symbolic_link(const std::string& path, const std::string& target);
   void add_directory(const std::string& path);
   /// A directory in which nothing can be created (for create failures).
   void protect_directory(const std::string& path);
 
+  /// Whether a file has exactly this name (no case matching, no links).
   bool exists(const std::string& path) const;
   /// The file's bytes; empty when missing.
   std::string contents(const std::string& path) const;
   Entry* entry(const std::string& path);
 
   std::unique_ptr<InputFile> open_input(const std::string& path) override;
-  std::optional<uint64_t> find_file(const std::string& path) override;
-  std::unique_ptr<DataFile> open_data(const std::string& path) override;
-  std::unique_ptr<DataFile> create_data(const std::string& path) override;
-  std::unique_ptr<TextSink> create_text(const std::string& path) override;
+  DataOpening open_data(const std::string& path) override;
+  std::unique_ptr<OutputFile> create_text(const std::string& path,
+                                          const std::optional<FileId>& kept_file) override;
 
  private:
+  enum class Found { file, link, nothing, unclear };
+  struct Lookup {
+    Found found = Found::nothing;
+    std::string name;  // the name found, or the one a new file would take
+  };
+  Lookup look_up(const std::string& path) const;
+  /// The file a name leads to, following a symbolic link; null if none.
+  std::shared_ptr<Entry> follow(const Lookup& lookup) const;
+  size_t link_count(const std::shared_ptr<Entry>& entry) const;
   bool may_create(const std::string& path) const;
 
   std::map<std::string, std::shared_ptr<Entry>> files_;
+  std::map<std::string, std::string> symbolic_links_;
   std::set<std::string> directories_;
   std::set<std::string> protected_;
 };

@@ -16,13 +16,8 @@ class ManualClock : public Clock {
  public:
   explicit ManualClock(uint32_t seconds = 0) : seconds_(seconds) {}
   uint32_t now_seconds() override { return seconds_; }
-  void wait_for_next_second() override {
-    ++seconds_;
-    ++waits;
-  }
   void set(uint32_t seconds) { seconds_ = seconds; }
   void advance(uint32_t by = 1) { seconds_ += by; }
-  int waits = 0;
 
  private:
   uint32_t seconds_;

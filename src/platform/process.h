@@ -5,8 +5,8 @@ namespace quiplet {
 
 /// Makes sure descriptors 0, 1 and 2 are open (on /dev/null when they were
 /// closed), so that no file the program opens takes the place of a standard
-/// stream, and turns a broken pipe into a plain write error instead of a
-/// killing signal.
+/// stream, and turns a broken pipe or a write past the file-size limit into
+/// a plain write error instead of a killing signal.
 void prepare_process();
 
 }  // namespace quiplet

@@ -1,7 +1,6 @@
 #include "source/cache.h"
 
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -51,6 +50,13 @@ bool is_current(const std::optional<CountCache>& record, uint32_t tag_size) {
   return record && uint32_t{record->stored_size} == tag_size;
 }
 
+/// Counts the tagline file and writes the record of its size and count.
+uint16_t count_and_record(TaglineFile& file, DataFile& cache) {
+  CountCache fresh{static_cast<uint16_t>(file.tag_size & 0xFFFF), count_lines(file)};
+  write_record(cache, fresh);
+  return fresh.stored_count;
+}
+
 }  // namespace
 
 std::optional<CountCache> read_record(std::string_view first_bytes) {
@@ -78,31 +84,34 @@ std::string cache_path(const Environment& environment) {
 }
 
 LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const Environment& environment) {
-  std::string path = cache_path(environment);
-  std::optional<uint64_t> cache_size = files.find_file(path);
-  std::unique_ptr<DataFile> cache;
-  std::optional<CountCache> record;
   // The cache file is opened or created before anything is counted, so a
   // cache that cannot be kept ends the run without reading the tagline file.
-  if (cache_size && *cache_size > 0) {
-    cache = files.open_data(path);
-    if (!cache) {
+  DataOpening cache = files.open_data(cache_path(environment));
+  switch (cache.failure) {
+    case DataOpenFailure::cannot_open:
       return LineCount{CacheStatus::open_failed, 0};
-    }
-    record = read_cached_record(*cache);
-  } else {
-    cache = files.create_data(path);
-    if (!cache) {
+    case DataOpenFailure::cannot_create:
       return LineCount{CacheStatus::create_failed, 0};
-    }
+    case DataOpenFailure::none:
+      break;
+  }
+  // An empty file counts as missing: it holds no record.
+  std::optional<CountCache> record;
+  if (cache.size > 0) {
+    record = read_cached_record(*cache.file);
   }
   if (is_current(record, file.tag_size)) {
-    return LineCount{CacheStatus::ok, record->stored_count};
+    return LineCount{CacheStatus::ok, record->stored_count, CountSource::record};
   }
-  CountCache fresh{static_cast<uint16_t>(file.tag_size & 0xFFFF), count_lines(file)};
-  write_record(*cache, fresh);
-  cache.reset();
-  return LineCount{CacheStatus::ok, fresh.stored_count};
+  return LineCount{CacheStatus::ok, count_and_record(file, *cache.file), CountSource::count};
+}
+
+LineCount recount_line_count(TaglineFile& file, FileSystem& files, const Environment& environment) {
+  DataOpening cache = files.open_data(cache_path(environment));
+  if (cache.file) {
+    return LineCount{CacheStatus::ok, count_and_record(file, *cache.file), CountSource::count};
+  }
+  return LineCount{CacheStatus::ok, count_lines(file), CountSource::count};
 }
 
 }  // namespace quiplet

@@ -29,13 +29,26 @@ std::optional<CountCache> read_record(std::string_view first_bytes);
 
 enum class CacheStatus { ok, open_failed, create_failed };
 
+/// Where a line count came from: a count from the record may be wrong when
+/// the file was edited without changing its size.
+enum class CountSource { record, count };
+
 struct LineCount {
   CacheStatus status = CacheStatus::ok;
   uint16_t line_count = 0;
+  CountSource source = CountSource::count;
 };
 
 /// The tagline file's line count, from the cache while the file's size is
-/// unchanged, else counted and recorded.
+/// unchanged, else counted and recorded. A cache file that is a symbolic
+/// link, has a second name or is no regular file is never written: it
+/// gives open_failed, as does one that cannot be opened.
 LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const Environment& environment);
+
+/// Counts the tagline file again and records the count, for a count taken
+/// from the record that offered nothing to draw. A cache file that cannot be
+/// opened now is not reported, as with any failed write of the record: the
+/// fresh count holds for the run either way.
+LineCount recount_line_count(TaglineFile& file, FileSystem& files, const Environment& environment);
 
 }  // namespace quiplet

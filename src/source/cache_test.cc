@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -163,6 +164,50 @@ TEST_F(ObtainLineCountTest, CacheGoesWhereQuipletPoints) {
   EXPECT_EQ(run().line_count, 2);
   EXPECT_EQ(files_.contents("c:/tags/quiplet.cfg"), "000000080000002");
   EXPECT_FALSE(files_.exists(CACHE));
+}
+
+TEST_F(ObtainLineCountTest, PlantedLinksAreRefusedAndNeverWritten) {
+  struct Plant {
+    const char* name;
+    std::function<void(MemoryFileSystem&)> plant;
+  } plants[] = {
+      {"symbolic link", [](MemoryFileSystem& fs) { fs.add_symbolic_link(CACHE, "victim.txt"); }},
+      {"dangling link", [](MemoryFileSystem& fs) { fs.add_symbolic_link(CACHE, "made.txt"); }},
+      {"hard link", [](MemoryFileSystem& fs) { fs.add_hard_link("victim.txt", CACHE); }},
+  };
+  for (const Plant& p : plants) {
+    SCOPED_TRACE(p.name);
+    MemoryFileSystem fresh;
+    files_ = std::move(fresh);
+    taglines("one\ntwo\n");
+    files_.add_file("victim.txt", "victim");
+    p.plant(files_);
+    EXPECT_EQ(run().status, CacheStatus::open_failed);
+    EXPECT_EQ(files_.contents("victim.txt"), "victim");
+    EXPECT_FALSE(files_.exists("made.txt"));
+    EXPECT_EQ(bytes_read(), 0u);
+  }
+}
+
+TEST_F(ObtainLineCountTest, TellsACountFromTheRecordFromAFreshOne) {
+  taglines("one\ntwo\n");
+  EXPECT_EQ(run().source, CountSource::count);
+  EXPECT_EQ(run().source, CountSource::record);
+}
+
+TEST_F(ObtainLineCountTest, RecountReplacesARecordThatMatchedTheSize) {
+  taglines("one\ntwo\n");
+  files_.add_file(CACHE, "000000080000000 tail");
+  std::optional<TaglineFile> file = open_tagline_file(files_, TAGLINES);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(obtain_line_count(*file, files_, environment_).line_count, 0);
+  LineCount fresh = recount_line_count(*file, files_, environment_);
+  EXPECT_EQ(fresh.line_count, 2);
+  EXPECT_EQ(fresh.source, CountSource::count);
+  EXPECT_EQ(files_.contents(CACHE), "000000080000002 tail");
+  // A cache file that can no longer be written leaves the count standing.
+  files_.entry(CACHE)->read_only = true;
+  EXPECT_EQ(recount_line_count(*file, files_, environment_).line_count, 2);
 }
 
 }  // namespace

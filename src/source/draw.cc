@@ -4,30 +4,46 @@
 #include "source/random.h"
 
 namespace quiplet {
+namespace {
+
+/// The pick that waiting would come to: a pick too long to show makes the
+/// draw wait for the clock's next second and seed again, and the seeds of
+/// the coming seconds are known now, so the picks they make are worked out
+/// instead of waited for. Nothing when no second's pick can be shown.
+std::optional<uint16_t> first_drawable_pick(TaglineFile& file, uint16_t line_count, uint16_t seed) {
+  DrawablePicks picks = find_drawable_picks(file, line_count);
+  if (!picks.any()) {
+    return std::nullopt;
+  }
+  // Every pick the generator can make comes from some seed, so one round of
+  // the 65,536 seeds reaches every drawable pick.
+  for (uint32_t later = 1; later < SEED_COUNT; ++later) {
+    uint16_t pick = pick_line(static_cast<uint16_t>(seed + later), line_count);
+    if (picks.drawable(pick)) {
+      return pick;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<DrawnTagline> draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock) {
   if (line_count == 0) {
     return std::nullopt;
   }
-  bool drawability_known = false;
-  for (;;) {
-    uint16_t seed = static_cast<uint16_t>(clock.now_seconds() & 0xFFFF);
-    uint16_t pick = pick_line(seed, line_count);
-    std::string tagline = trimmed_tagline(line_read_at(file, pick));
-    if (tagline.size() <= TAGLINE_LIMIT) {
-      return DrawnTagline{tagline, pick};
-    }
-    // Only a draw that has already failed pays for this scan; without it a
-    // file of nothing but long lines would keep the run waiting for ever.
-    if (!drawability_known) {
-      if (!offers_drawable_line(file, line_count)) {
-        return std::nullopt;
-      }
-      drawability_known = true;
-    }
-    // The same second gives the same seed and so the same long line.
-    clock.wait_for_next_second();
+  uint16_t seed = static_cast<uint16_t>(clock.now_seconds() & 0xFFFF);
+  uint16_t pick = pick_line(seed, line_count);
+  std::string tagline = trimmed_tagline(line_read_at(file, pick));
+  if (tagline.size() <= TAGLINE_LIMIT) {
+    return DrawnTagline{tagline, pick};
   }
+  // Only a draw that has hit a line too long pays for the scan of the file.
+  std::optional<uint16_t> later_pick = first_drawable_pick(file, line_count, seed);
+  if (!later_pick) {
+    return std::nullopt;
+  }
+  return DrawnTagline{trimmed_tagline(line_read_at(file, *later_pick)), *later_pick};
 }
 
 }  // namespace quiplet

@@ -17,8 +17,10 @@ struct DrawnTagline {
 
 /// Rewinds the file, seeds the generator from the clock, picks a line read
 /// from 1 to line_count and returns it trimmed of its last character. A
-/// line longer than 72 characters is drawn again in the next second.
-/// Nothing when the file offers no line that could ever be drawn.
+/// line longer than 72 characters is drawn again as the following seconds
+/// would draw it: the first of them whose pick can be shown gives the
+/// tagline, found at once without waiting. Nothing when the file offers no
+/// line that could ever be drawn.
 std::optional<DrawnTagline> draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock);
 
 }  // namespace quiplet

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <stdexcept>
+#include <set>
 #include <string>
 
 #include "platform/memory_file_system.h"
@@ -16,18 +16,7 @@ namespace {
 
 const std::string CTRL_Z = "\x1A";
 
-/// A manual clock that gives up once every seed has come round: a draw still
-/// going then would never end, and the test should fail rather than hang.
-class BoundedClock : public ManualClock {
- public:
-  using ManualClock::ManualClock;
-  void wait_for_next_second() override {
-    if (waits > 0xFFFF) {
-      throw std::runtime_error("the draw never ends");
-    }
-    ManualClock::wait_for_next_second();
-  }
-};
+using BoundedClock = ManualClock;
 
 /// The first second of the clock whose seed makes `pick`.
 uint32_t second_picking(uint16_t pick, uint16_t line_count) {
@@ -107,7 +96,6 @@ TEST_F(DrawTest, TrimsThePickedLineReadByTheRules) {
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->pick, c.pick);
     EXPECT_EQ(drawn->tagline, *c.tagline);
-    EXPECT_EQ(clock.waits, 0);
   }
 }
 
@@ -152,20 +140,58 @@ TEST_F(DrawTest, SameSecondSamePick) {
   EXPECT_TRUE(changed);
 }
 
-TEST_F(DrawTest, TooLongLineWaitsForTheNextSecond) {
+/// What waiting for the clock would draw: the pick of the first second from
+/// `start` on whose line read is short enough, given which line reads are.
+uint16_t pick_after_waiting(uint32_t start, uint16_t line_count,
+                            const std::set<uint16_t>& short_reads) {
+  for (uint32_t second = start;; ++second) {
+    uint16_t pick = pick_line(static_cast<uint16_t>(second), line_count);
+    if (short_reads.count(pick) > 0) {
+      return pick;
+    }
+  }
+}
+
+/// 2,000 lines of 76 characters, except the short ones, which hold their
+/// own number.
+std::string long_lines_except(const std::set<uint16_t>& short_lines) {
+  std::string text;
+  for (uint16_t line = 1; line <= 2000; ++line) {
+    text += short_lines.count(line) > 0 ? "short " + std::to_string(line) : std::string(76, '-');
+    text += "\n";
+  }
+  return text;
+}
+
+// Each second's seed, and so its pick, is known in advance: the draw finds
+// at once what waiting through the seconds with long lines would show.
+TEST_F(DrawTest, TooLongLineGivesWhatTheFollowingSecondsWouldDraw) {
+  const std::set<uint16_t> placements[] = {{1}, {2}, {1000}, {1999}, {2000}, {5, 700, 1500}};
+  for (const std::set<uint16_t>& short_lines : placements) {
+    TaglineFile& file = open(long_lines_except(short_lines));
+    for (uint32_t start : {0u, 777u, 65535u, 4000000000u}) {
+      SCOPED_TRACE(testing::Message()
+                   << "short line " << *short_lines.begin() << ", second " << start);
+      ManualClock clock(start);
+      std::optional<DrawnTagline> drawn = draw_tagline(file, 2000, clock);
+      ASSERT_TRUE(drawn);
+      uint16_t expected = pick_after_waiting(start, 2000, short_lines);
+      EXPECT_EQ(drawn->pick, expected);
+      EXPECT_EQ(drawn->tagline, "short " + std::to_string(expected));
+      // Nothing waited: the clock is where it was.
+      EXPECT_EQ(clock.now_seconds(), start);
+    }
+  }
+}
+
+TEST_F(DrawTest, TooLongLineAmongFewGivesTheNextSecondsPick) {
   // Read 1 is the first 79 characters of a long line; reads 2 and 3 fit.
   TaglineFile& file = open(DIGITS_100 + "\nshort\n");
   uint32_t start = second_picking(1, 3);
-  int long_seconds = 0;
-  while (pick_line(static_cast<uint16_t>(start + long_seconds), 3) == 1) {
-    ++long_seconds;
-  }
-  BoundedClock clock(start);
+  ManualClock clock(start);
   std::optional<DrawnTagline> drawn = draw_tagline(file, 3, clock);
   ASSERT_TRUE(drawn);
-  EXPECT_EQ(clock.waits, long_seconds);
-  EXPECT_EQ(drawn->pick, pick_line(static_cast<uint16_t>(start + long_seconds), 3));
-  EXPECT_NE(drawn->pick, 1);
+  EXPECT_EQ(drawn->pick, pick_after_waiting(start, 3, {2, 3}));
 }
 
 TEST_F(DrawTest, StaleCountReachesTheUncountedTail) {
@@ -178,7 +204,6 @@ TEST_F(DrawTest, StaleCountReachesTheUncountedTail) {
   ASSERT_TRUE(drawn);
   EXPECT_EQ(drawn->pick, 2);
   EXPECT_EQ(drawn->tagline, std::string(20, 'x'));
-  EXPECT_GE(clock.waits, 1);
 }
 
 TEST_F(DrawTest, NothingWhenNoLineCanEverBeDrawn) {
@@ -209,7 +234,6 @@ TEST_F(DrawTest, NothingWhenNoLineCanEverBeDrawn) {
     TaglineFile& file = open(c.text);
     BoundedClock clock(4242);
     EXPECT_FALSE(draw_tagline(file, c.line_count, clock));
-    EXPECT_EQ(clock.waits, 0);
   }
 }
 

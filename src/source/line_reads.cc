@@ -42,23 +42,23 @@ std::string trimmed_tagline(const LineBuffer& line) {
   return std::string(line.data(), length == 0 ? 0 : length - 1);
 }
 
-bool offers_drawable_line(TaglineFile& file, uint16_t line_count) {
+DrawablePicks find_drawable_picks(TaglineFile& file, uint16_t line_count) {
   // Every value of the generator is the first value of some seed, so every
   // pick from 1 to this bound is made by some second of the clock, and no
   // other pick ever is.
   uint32_t reachable = std::min<uint32_t>(line_count, RANDOM_MAX);
+  DrawablePicks picks;
   restart_text(file);
   LineBuffer line{};
-  uint32_t reads = 0;
-  while (reads < reachable && take_line_read(file, line) > 0) {
-    ++reads;
-    if (fits_as_tagline(line)) {
-      return true;
-    }
+  while (picks.reads_ < reachable && take_line_read(file, line) > 0) {
+    ++picks.reads_;
+    picks.fits_[picks.reads_] = fits_as_tagline(line);
   }
-  // Picks past the end repeat the last line read, already found too long;
-  // a text without any line read leaves the buffer empty, which fits.
-  return reachable > 0 && reads == 0;
+  // Picks past the end repeat the last line read; a text without any line
+  // read leaves the buffer empty, which fits.
+  picks.past_end_reachable_ = picks.reads_ < reachable;
+  picks.past_end_fits_ = picks.reads_ == 0 || picks.fits_[picks.reads_];
+  return picks;
 }
 
 }  // namespace quiplet

@@ -2,10 +2,12 @@
 // its trimming to a tagline, and whether a file can yield a tagline at all.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "source/random.h"
 #include "source/tagline_file.h"
 #include "source/text_scanner.h"
 
@@ -22,9 +24,26 @@ LineBuffer line_read_at(TaglineFile& file, uint32_t pick);
 /// The buffer's text up to its first NUL, less its last character.
 std::string trimmed_tagline(const LineBuffer& line);
 
-/// Whether some pick the generator can make for `line_count` yields a
-/// tagline of at most 72 characters. One scan of at most 32,767 line reads;
-/// the file is left wherever the scan stopped.
-bool offers_drawable_line(TaglineFile& file, uint16_t line_count);
+/// Which of the picks the generator can make yield a tagline of at most 72
+/// characters: one bit for each line read it can reach, and one answer for
+/// every pick past the end of the text, which all land on its last line
+/// read. Its size is fixed whatever the file: no line positions are kept.
+class DrawablePicks {
+ public:
+  bool drawable(uint16_t pick) const { return pick <= reads_ ? fits_[pick] : past_end_fits_; }
+  bool any() const { return fits_.any() || (past_end_reachable_ && past_end_fits_); }
+
+ private:
+  friend DrawablePicks find_drawable_picks(TaglineFile& file, uint16_t line_count);
+
+  std::bitset<RANDOM_VALUES> fits_;  // bit p: line read p fits
+  uint32_t reads_ = 0;               // line reads looked at
+  bool past_end_fits_ = false;
+  bool past_end_reachable_ = false;  // some pick lands past the end
+};
+
+/// One scan of at most 32,767 line reads, for the picks the generator can
+/// make for `line_count`; the file is left wherever the scan stopped.
+DrawablePicks find_drawable_picks(TaglineFile& file, uint16_t line_count);
 
 }  // namespace quiplet

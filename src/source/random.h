@@ -3,11 +3,16 @@
 // from 0 to 32,767.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quiplet {
 
 constexpr uint16_t RANDOM_MAX = 0x7FFF;
+/// How many values the generator has, 0 included.
+constexpr size_t RANDOM_VALUES = size_t{RANDOM_MAX} + 1;
+/// How many seeds there are: the low 16 bits of the clock's seconds.
+constexpr uint32_t SEED_COUNT = 0x10000;
 
 struct Random {
   uint32_t state = 0;

@@ -13,9 +13,7 @@ std::optional<TaglineFile> open_tagline_file(FileSystem& files, const std::strin
   if (!file.stream) {
     return std::nullopt;
   }
-  // The file was opened a moment ago, so a failed search is not worth an
-  // error of its own; the size only decides whether the cache is trusted.
-  file.tag_size = static_cast<uint32_t>(files.find_file(tag_path).value_or(0));
+  file.tag_size = static_cast<uint32_t>(file.stream->size());
   return file;
 }
 

@@ -18,8 +18,10 @@ struct TaglineFile {
   TextScanner scanner;    // where counting and drawing stand in the text
 };
 
-/// Opens the tagline file for the run and takes its size. Nothing when it
-/// cannot be opened (missing, unreadable, not a regular file).
+/// Opens the tagline file for the run and takes its size from the open
+/// file, so that the size and the text read are those of one file even if
+/// another is renamed over its name meanwhile. Nothing when it cannot be
+/// opened (missing, unreadable, not a regular file).
 std::optional<TaglineFile> open_tagline_file(FileSystem& files, const std::string& tag_path);
 
 /// The number of line reads that end with a line feed or hold 79

@@ -68,8 +68,13 @@ void expect_agreement(const std::string& raw, size_t block_size) {
 
   uint16_t count = model.count();
   for (uint16_t line_count : {uint16_t{0}, uint16_t{1}, count, uint16_t(reads.size() + 2)}) {
-    EXPECT_EQ(offers_drawable_line(file, line_count), model.drawable(line_count))
-        << "line count " << line_count;
+    DrawablePicks picks = find_drawable_picks(file, line_count);
+    EXPECT_EQ(picks.any(), model.drawable(line_count)) << "line count " << line_count;
+    for (uint16_t pick = 1; pick <= line_count; ++pick) {
+      // The buffer holds the line read and its last character, dropped when drawn.
+      EXPECT_EQ(picks.drawable(pick), model.buffer_after(pick).size() <= TAGLINE_LIMIT + 1)
+          << "pick " << pick << " of " << line_count;
+    }
   }
 }
 

@@ -118,6 +118,19 @@ TEST(WineConsole, ColoursNamedOnTheCommandLine) {
   expect_esc_ends_the_run(tmux);
 }
 
+TEST(WineConsole, BoxShowsOnTheConsoleWhenStandardOutputIsRedirected) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  const std::vector<std::string> taglines = {"Redirected, yet on the screen"};
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file(taglines));
+  tmux.start_program({.redirect = "> redirected.txt", .env = wine_settings()});
+  ASSERT_TRUE(tmux.wait_for_screen(prompt_shown, std::chrono::milliseconds(30000)))
+      << tmux.capture_text();
+  EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), taglines).mismatches, "");
+  expect_esc_ends_the_run(tmux);
+  EXPECT_EQ(read_file(tmux.work() / "redirected.txt"), "");
+}
+
 TEST(WineConsole, CtrlCAsAKeyCannotBeShownUnderWine) {
   GTEST_SKIP() << "wine ends a console program on Ctrl+C whatever its input mode, so Ctrl+C "
                   "as a key (code 3, processed input off) cannot be shown here; check it on "

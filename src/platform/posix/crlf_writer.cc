@@ -75,8 +75,10 @@ void CrlfWriter::write_verbatim(std::string_view text) {
 
 void CrlfWriter::flush() {
   if (!pending_.empty()) {
-    // Nothing useful can be done about a failed write: the text is dropped.
-    write_all(fd_, pending_);
+    // The text is dropped either way; the caller decides whether it matters.
+    if (!write_all(fd_, pending_)) {
+      failed_ = true;
+    }
     pending_.clear();
   }
 }

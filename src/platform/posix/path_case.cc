@@ -20,31 +20,41 @@ bool exists_as_written(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+enum class Match { none, one, several };
+
+struct EntryMatch {
+  Match match = Match::none;
+  std::string name;
+};
+
 /// The entry of `directory` that matches `name` without regard to case: an
-/// exact match, else the first case-insensitive one in byte order.
-std::optional<std::string> find_entry_ignoring_case(const std::string& directory,
-                                                    std::string_view name) {
+/// exact match (which may have appeared since it was looked for), else the
+/// only case-insensitive one.
+EntryMatch find_entry_ignoring_case(const std::string& directory, std::string_view name) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(directory.empty() ? "." : directory.c_str()));
   if (!dir) {
-    return std::nullopt;
+    return {};
   }
-  std::optional<std::string> best;
+  EntryMatch found;
   while (const dirent* entry = readdir(dir.get())) {
     std::string_view candidate = entry->d_name;
     if (candidate == name) {
-      return std::string(candidate);
+      return {Match::one, std::string(candidate)};
     }
-    // std::string compares bytes as unsigned, which is the byte order wanted.
-    if (equal_ignoring_case(candidate, name) && (!best || candidate < *best)) {
-      best = std::string(candidate);
+    if (equal_ignoring_case(candidate, name)) {
+      if (found.match != Match::none) {
+        found.match = Match::several;
+      } else {
+        found = {Match::one, std::string(candidate)};
+      }
     }
   }
-  return best;
+  return found;
 }
 
 }  // namespace
 
-std::string match_path_case(const std::string& posix_path) {
+std::optional<std::string> match_path_case(const std::string& posix_path) {
   std::string resolved = posix_path.starts_with('/') ? "/" : "";
   bool searching = true;
   size_t start = 0;
@@ -61,14 +71,19 @@ std::string match_path_case(const std::string& posix_path) {
     if (!resolved.empty() && !resolved.ends_with('/')) {
       resolved += '/';
     }
-    if (searching && component != "." && component != ".." &&
-        !exists_as_written(resolved + component)) {
-      std::optional<std::string> match = find_entry_ignoring_case(resolved, component);
-      if (match) {
-        component = *match;
+    if (!searching) {
+      component = lower_ascii(component);
+    } else if (component != "." && component != ".." && !exists_as_written(resolved + component)) {
+      EntryMatch found = find_entry_ignoring_case(resolved, component);
+      if (found.match == Match::several) {
+        return std::nullopt;
+      }
+      if (found.match == Match::one) {
+        component = found.name;
       } else {
         // Nothing below a missing component can exist: stop looking.
         searching = false;
+        component = lower_ascii(component);
       }
     }
     resolved += component;

@@ -39,30 +39,41 @@ TEST_F(PathCaseTest, MatchesEachComponentLikeDos) {
       {"/home/me/tags.txt", "/Home/Me/Tags.txt"},
       {"\\HOME\\me\\TAGS.TXT", "/Home/Me/Tags.txt"},
       {"/home\\Me/tags.txt", "/Home/Me/Tags.txt"},
-      // Several candidates: the first in byte order.
-      {"/multi/tags.txt", "/multi/TAGS.txt"},
-      {"/MULTI/tAgS.TxT", "/multi/TAGS.txt"},
+      // Several candidates, one of them as typed.
+      {"/multi/tags.TXT", "/multi/tags.TXT"},
+      {"/MULTI/Tags.txt", "/multi/Tags.txt"},
       // An exact match wins over the others.
       {"/exact/note.txt", "/exact/note.txt"},
       {"/exact/Note.txt", "/exact/Note.txt"},
-      {"/exact/NOTE.TXT", "/exact/Note.txt"},
-      // Whatever is missing, and everything after it, stays as written.
-      {"/home/you/Tags.txt", "/Home/you/Tags.txt"},
-      {"/home/me/New.txt", "/Home/Me/New.txt"},
-      {"/nothing/home/me", "/nothing/home/me"},
+      // Whatever is missing, and everything after it, is lowered: a new
+      // file takes its name in lower case.
+      {"/home/you/Tags.txt", "/Home/you/tags.txt"},
+      {"/home/me/New.txt", "/Home/Me/new.txt"},
+      {"/Nothing/Home/me", "/nothing/home/me"},
       // "." and ".." are kept; empty components collapse; a trailing "/" stays.
       {"/home/../tags.txt", "/Home/../Tags.TXT"},
       {"/./home/./me", "/./Home/./Me"},
       {"//home///me", "/Home/Me"},
       {"/home\\", "/Home/"},
       // A file is no directory: nothing is found below it.
-      {"/tags.txt/x", "/Tags.TXT/x"},
+      {"/tags.txt/X", "/Tags.TXT/x"},
   };
   for (const ResolveCase& c : cases) {
     std::optional<std::string> resolved = resolve_dos_path(dir_.path() + c.given);
     ASSERT_TRUE(resolved.has_value()) << c.given;
     EXPECT_EQ(*resolved, dir_.path() + c.expected) << "from \"" << c.given << "\"";
   }
+}
+
+TEST_F(PathCaseTest, SeveralMatchesOnlyByCaseNameNothing) {
+  for (const char* given :
+       {"/multi/tags.txt", "/MULTI/tAgS.TxT", "/multi/TAGS.TXT/x", "/exact/NOTE.TXT"}) {
+    EXPECT_EQ(resolve_dos_path(dir_.path() + given), std::nullopt) << given;
+  }
+  dir_.make_dir("Twin");
+  dir_.make_dir("TWIN");
+  EXPECT_EQ(resolve_dos_path(dir_.path() + "/twin/new.txt"), std::nullopt);
+  EXPECT_EQ(resolve_dos_path(dir_.path() + "/Twin/New.txt"), dir_.path() + "/Twin/new.txt");
 }
 
 TEST_F(PathCaseTest, DriveLetterNamesTheRoot) {

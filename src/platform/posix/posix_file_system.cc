@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/crlf_writer.h"
 #include "platform/locale.h"
@@ -14,26 +15,87 @@ namespace {
 
 enum class Accept { REGULAR_ONLY, ANY_BUT_DIRECTORY };
 
+// A name that keeps appearing and vanishing between the looks at it is
+// given up on after this many tries.
+constexpr int OPEN_ATTEMPTS = 3;
+
+FileId id_of(const struct stat& info) {
+  return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+int open_retrying(const char* path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+/// Puts a descriptor opened without waiting back into blocking mode.
+bool make_blocking(int fd) {
+  int status = fcntl(fd, F_GETFL);
+  return status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
+}
+
 /// Opens `dos_path` without ever waiting on a FIFO or device: the open is
 /// non-blocking, the kind of file is checked on the open descriptor (so it
 /// cannot change in between), and only then is blocking mode restored.
-int open_checked(std::string_view dos_path, int flags, Accept accept) {
+/// `info` receives what the descriptor says of the file.
+int open_checked(std::string_view dos_path, int flags, Accept accept, struct stat& info) {
   std::optional<std::string> path = resolve_dos_path(dos_path);
   if (!path) {
     return -1;
   }
-  int fd;
-  do {
-    fd = ::open(path->c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = open_retrying(path->c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     return -1;
   }
-  struct stat info;
   bool accepted = fstat(fd, &info) == 0 &&
                   (accept == Accept::REGULAR_ONLY ? S_ISREG(info.st_mode) : !S_ISDIR(info.st_mode));
-  int status = accepted ? fcntl(fd, F_GETFL) : -1;
-  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+  if (!accepted || !make_blocking(fd)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+/// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool is_single_regular_file(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+/// A descriptor for reading and writing the file that `path_fd` (opened
+/// with O_PATH, which reads or writes nothing) refers to, reached through
+/// the process's own descriptor table, so that the name is not looked up a
+/// second time. Without /proc, the name is opened again, not following a
+/// link, and kept only when it is still the file that was checked.
+int reopen_for_update(int path_fd, const std::string& path, const struct stat& checked) {
+  char own[48];
+  std::snprintf(own, sizeof own, "/proc/self/fd/%d", path_fd);
+  int fd = open_retrying(own, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  bool by_name = fd < 0 && errno == ENOENT;
+  if (by_name) {
+    fd = open_retrying(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
+  struct stat info;
+  if (fd >= 0 && (fstat(fd, &info) != 0 || !(id_of(info) == id_of(checked)) ||
+                  !is_single_regular_file(info) || (by_name && !make_blocking(fd)))) {
     close(fd);
     return -1;
   }
@@ -42,7 +104,8 @@ int open_checked(std::string_view dos_path, int flags, Accept accept) {
 
 class PosixInput : public InputFile {
  public:
-  explicit PosixInput(int fd) : fd_(fd) {}
+  PosixInput(int fd, const struct stat& info)
+      : fd_(fd), size_(static_cast<uint64_t>(info.st_size)), id_(id_of(info)) {}
   ~PosixInput() override { close(fd_); }
   PosixInput(const PosixInput&) = delete;
   PosixInput& operator=(const PosixInput&) = delete;
@@ -55,9 +118,13 @@ class PosixInput : public InputFile {
     return got > 0 ? static_cast<size_t>(got) : 0;
   }
   bool rewind() override { return lseek(fd_, 0, SEEK_SET) == 0; }
+  uint64_t size() const override { return size_; }
+  FileId id() const override { return id_; }
 
  private:
   int fd_;
+  uint64_t size_;
+  FileId id_;
 };
 
 class PosixData : public DataFile {
@@ -101,20 +168,29 @@ class PosixData : public DataFile {
   int fd_;
 };
 
-class PosixTextFile : public TextSink {
+class PosixTextFile : public OutputFile {
  public:
   explicit PosixTextFile(int fd)
       : fd_(fd), writer_(fd), terminal_(isatty(fd) == 1), glyphs_(terminal_ && locale_is_utf8()) {}
-  ~PosixTextFile() override {
-    writer_.flush();
-    close(fd_);
-  }
+  ~PosixTextFile() override { finish(); }
   PosixTextFile(const PosixTextFile&) = delete;
   PosixTextFile& operator=(const PosixTextFile&) = delete;
 
   void write(std::string_view text) override { writer_.write(text); }
   bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
+
+  bool finish() override {
+    if (fd_ < 0) {
+      return false;
+    }
+    writer_.flush();
+    // A file system may report a failed write only when the file is closed
+    // (a network file system, a quota); the descriptor is gone either way.
+    bool closed = close(fd_) == 0 || errno == EINTR;
+    fd_ = -1;
+    return closed && !writer_.failed();
+  }
 
  private:
   int fd_;
@@ -123,39 +199,85 @@ class PosixTextFile : public TextSink {
   bool glyphs_;
 };
 
+DataOpening refused(DataOpenFailure failure) {
+  return DataOpening{nullptr, 0, failure};
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> open_input(const std::string& path) override {
-    int fd = open_checked(path, O_RDONLY, Accept::REGULAR_ONLY);
-    return fd < 0 ? nullptr : std::make_unique<PosixInput>(fd);
-  }
-
-  std::optional<uint64_t> find_file(const std::string& path) override {
-    std::optional<std::string> resolved = resolve_dos_path(path);
     struct stat info;
-    if (!resolved || stat(resolved->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      return std::nullopt;
+    int fd = open_checked(path, O_RDONLY, Accept::REGULAR_ONLY, info);
+    return fd < 0 ? nullptr : std::make_unique<PosixInput>(fd, info);
+  }
+
+  // The cache may sit in a directory that others can write to. The name is
+  // looked at once, without following a final link and without opening it
+  // for reading or writing (O_PATH); it is opened for writing only once the
+  // descriptor shows a regular file with no other name, and nothing is ever
+  // truncated. A missing name is created only if it is still missing
+  // (O_EXCL), so no link can send the new file elsewhere either.
+  DataOpening open_data(const std::string& dos_path) override {
+    std::optional<std::string> path = resolve_dos_path(dos_path);
+    if (!path) {
+      return refused(DataOpenFailure::cannot_open);
     }
-    return static_cast<uint64_t>(info.st_size);
-  }
-
-  std::unique_ptr<DataFile> open_data(const std::string& path) override {
-    int fd = open_checked(path, O_RDWR, Accept::REGULAR_ONLY);
-    return fd < 0 ? nullptr : std::make_unique<PosixData>(fd);
-  }
-
-  // The cache must be a real file: a FIFO or device would never give back
-  // what was written to it.
-  std::unique_ptr<DataFile> create_data(const std::string& path) override {
-    int fd = open_checked(path, O_RDWR | O_CREAT | O_TRUNC, Accept::REGULAR_ONLY);
-    return fd < 0 ? nullptr : std::make_unique<PosixData>(fd);
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
+      Descriptor named(open_retrying(path->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      if (named.get() < 0) {
+        if (errno != ENOENT) {
+          // The directory cannot be searched or the path is no path.
+          return refused(DataOpenFailure::cannot_create);
+        }
+        int fd = open_retrying(path->c_str(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+          return DataOpening{std::make_unique<PosixData>(fd), 0, DataOpenFailure::none};
+        }
+        if (errno == EEXIST) {
+          continue;
+        }
+        return refused(DataOpenFailure::cannot_create);
+      }
+      struct stat info;
+      if (fstat(named.get(), &info) != 0) {
+        return refused(DataOpenFailure::cannot_open);
+      }
+      // A directory of that name counts as no file, one that cannot be made.
+      if (S_ISDIR(info.st_mode)) {
+        return refused(DataOpenFailure::cannot_create);
+      }
+      if (!is_single_regular_file(info)) {
+        return refused(DataOpenFailure::cannot_open);
+      }
+      int fd = reopen_for_update(named.get(), *path, info);
+      if (fd < 0) {
+        // An empty file counts as missing, so it is one that cannot be made.
+        return refused(info.st_size > 0 ? DataOpenFailure::cannot_open
+                                        : DataOpenFailure::cannot_create);
+      }
+      return DataOpening{std::make_unique<PosixData>(fd), static_cast<uint64_t>(info.st_size),
+                         DataOpenFailure::none};
+    }
+    return refused(DataOpenFailure::cannot_create);
   }
 
   // Devices such as /dev/null are fair destinations for text; a FIFO nobody
-  // reads fails the non-blocking open at once.
-  std::unique_ptr<TextSink> create_text(const std::string& path) override {
-    int fd = open_checked(path, O_WRONLY | O_CREAT | O_TRUNC, Accept::ANY_BUT_DIRECTORY);
-    return fd < 0 ? nullptr : std::make_unique<PosixTextFile>(fd);
+  // reads fails the non-blocking open at once. The file is emptied only
+  // after the descriptor has shown which file it is.
+  std::unique_ptr<OutputFile> create_text(const std::string& path,
+                                          const std::optional<FileId>& kept_file) override {
+    struct stat info;
+    int fd = open_checked(path, O_WRONLY | O_CREAT, Accept::ANY_BUT_DIRECTORY, info);
+    if (fd < 0) {
+      return nullptr;
+    }
+    if ((kept_file && id_of(info) == *kept_file) ||
+        (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
+      close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixTextFile>(fd);
   }
 };
 

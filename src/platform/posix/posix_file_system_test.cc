@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "platform/posix.h"
@@ -27,6 +29,16 @@ std::string read_all(InputFile& file) {
   return text;
 }
 
+/// Writes `text` to a new or emptied text file; false if it cannot be made.
+bool write_text(FileSystem& files, const std::string& path, std::string_view text) {
+  std::unique_ptr<OutputFile> sink = files.create_text(path, std::nullopt);
+  if (!sink) {
+    return false;
+  }
+  sink->write(text);
+  return sink->finish();
+}
+
 class PosixFileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.ok()); }
@@ -48,18 +60,31 @@ TEST_F(PosixFileSystemTest, InputFileReadsToTheEndAndRewinds) {
   EXPECT_EQ(read_all(*file), "one\r\ntwo\n\x1A tail");
 }
 
-TEST_F(PosixFileSystemTest, FindFileReportsTheSizeOfRegularFilesOnly) {
-  dir_.write("Tags.TXT", std::string(70000, 'x'));
-  dir_.write("empty.txt", "");
-  dir_.make_dir("Folder.TXT");
-  EXPECT_EQ(fs_->find_file(dir_.at("tags.txt")), 70000u);
-  EXPECT_EQ(fs_->find_file(dir_.at("EMPTY.TXT")), 0u);
-  EXPECT_EQ(fs_->find_file(dir_.at("folder.txt")), std::nullopt);
-  EXPECT_EQ(fs_->find_file(dir_.at("missing.txt")), std::nullopt);
-  EXPECT_EQ(fs_->find_file(""), std::nullopt);
+FileId id_at(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-TEST_F(PosixFileSystemTest, WhatIsNoRegularFileIsNeitherFoundNorOpened) {
+TEST_F(PosixFileSystemTest, InputFileTellsSizeAndIdentityOfTheFileItOpened) {
+  dir_.write("Tags.TXT", std::string(70000, 'x'));
+  dir_.write("other.txt", "short\n");
+  ASSERT_EQ(link(dir_.at("Tags.TXT").c_str(), dir_.at("second-name").c_str()), 0);
+  FileId tags = id_at(dir_.at("Tags.TXT"));
+  auto file = fs_->open_input(dir_.at("tags.txt"));
+  ASSERT_NE(file, nullptr);
+  // Another file renamed over the name changes nothing for the open file.
+  ASSERT_EQ(rename(dir_.at("other.txt").c_str(), dir_.at("Tags.TXT").c_str()), 0);
+  EXPECT_EQ(file->size(), 70000u);
+  EXPECT_EQ(file->id(), tags);
+  EXPECT_EQ(read_all(*file).size(), 70000u);
+  auto second = fs_->open_input(dir_.at("second-name"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->id(), tags);
+  EXPECT_NE(fs_->open_input(dir_.at("tags.txt"))->id(), tags);
+}
+
+TEST_F(PosixFileSystemTest, WhatIsNoRegularFileIsNotOpenedForInput) {
   dir_.make_dir("Folder");
   ASSERT_EQ(mkfifo(dir_.at("Pipe").c_str(), 0600), 0);
   ASSERT_EQ(symlink("Loop2", dir_.at("Loop1").c_str()), 0);
@@ -78,12 +103,55 @@ TEST_F(PosixFileSystemTest, WhatIsNoRegularFileIsNeitherFoundNorOpened) {
   BlockingGuard guard;
   for (const std::string& path : paths) {
     EXPECT_EQ(fs_->open_input(path), nullptr) << path;
-    EXPECT_EQ(fs_->find_file(path), std::nullopt) << path;
-    EXPECT_EQ(fs_->open_data(path), nullptr) << path;
   }
-  // Nothing was created by the attempts.
   EXPECT_EQ(dir_.list(),
             (std::vector<std::string>{"Dangling", "Folder", "Loop1", "Loop2", "Pipe"}));
+}
+
+struct DataCase {
+  const char* name;
+  DataOpenFailure failure;
+};
+
+// A cache file in a directory others can write to: whatever they plant
+// under its name is refused before it is opened for writing, and nothing
+// the name leads to changes.
+TEST_F(PosixFileSystemTest, DataFileIsOnlyARegularFileWithOneName) {
+  dir_.write("victim.txt", "the victim's own data\n");
+  dir_.make_dir("Folder");
+  dir_.write("Folder/inside", "kept");
+  ASSERT_EQ(mkfifo(dir_.at("pipe.cfg").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("victim.txt", dir_.at("symlink.cfg").c_str()), 0);
+  ASSERT_EQ(symlink("created-by-link.txt", dir_.at("dangling.cfg").c_str()), 0);
+  ASSERT_EQ(symlink("Folder", dir_.at("to-folder.cfg").c_str()), 0);
+  ASSERT_EQ(link(dir_.at("victim.txt").c_str(), dir_.at("hardlink.cfg").c_str()), 0);
+  dir_.write("Twice.cfg", "000000010000001");
+  dir_.write("TWICE.CFG", "000000010000001");
+  const DataCase cases[] = {
+      {"symlink.cfg", DataOpenFailure::cannot_open},
+      {"dangling.cfg", DataOpenFailure::cannot_open},
+      {"to-folder.cfg", DataOpenFailure::cannot_open},
+      {"hardlink.cfg", DataOpenFailure::cannot_open},
+      {"pipe.cfg", DataOpenFailure::cannot_open},
+      // Two names differ only in case from the one asked for.
+      {"twice.cfg", DataOpenFailure::cannot_open},
+      // A directory is no file, and none can be made in its place.
+      {"folder", DataOpenFailure::cannot_create},
+      {"missing/quiplet.cfg", DataOpenFailure::cannot_create},
+      {"victim.txt/quiplet.cfg", DataOpenFailure::cannot_create},
+      {"new/", DataOpenFailure::cannot_create},
+  };
+  BlockingGuard guard;
+  for (const DataCase& c : cases) {
+    DataOpening opening = fs_->open_data(dir_.at(c.name));
+    EXPECT_EQ(opening.file, nullptr) << c.name;
+    EXPECT_EQ(opening.failure, c.failure) << c.name;
+  }
+  EXPECT_EQ(dir_.read("victim.txt"), "the victim's own data\n");
+  EXPECT_EQ(dir_.list(), (std::vector<std::string>{"Folder", "TWICE.CFG", "Twice.cfg",
+                                                   "dangling.cfg", "hardlink.cfg", "pipe.cfg",
+                                                   "symlink.cfg", "to-folder.cfg", "victim.txt"}));
+  EXPECT_EQ(dir_.list("Folder"), std::vector<std::string>{"inside"});
 }
 
 TEST_F(PosixFileSystemTest, PermissionsAreRespected) {
@@ -92,21 +160,21 @@ TEST_F(PosixFileSystemTest, PermissionsAreRespected) {
   }
   dir_.write("secret.txt", "x");
   dir_.write("locked.cfg", "000001230000004");
+  dir_.write("empty-locked.cfg", "");
   ASSERT_EQ(chmod(dir_.at("secret.txt").c_str(), 0), 0);
   ASSERT_EQ(chmod(dir_.at("locked.cfg").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir_.at("empty-locked.cfg").c_str(), 0444), 0);
   EXPECT_EQ(fs_->open_input(dir_.at("secret.txt")), nullptr);
-  EXPECT_EQ(fs_->open_data(dir_.at("locked.cfg")), nullptr);
-  EXPECT_EQ(fs_->create_data(dir_.at("locked.cfg")), nullptr);
+  EXPECT_EQ(fs_->open_data(dir_.at("locked.cfg")).failure, DataOpenFailure::cannot_open);
+  // An empty file counts as missing, and this one cannot be made anew.
+  EXPECT_EQ(fs_->open_data(dir_.at("empty-locked.cfg")).failure, DataOpenFailure::cannot_create);
+  EXPECT_EQ(fs_->create_text(dir_.at("locked.cfg"), std::nullopt), nullptr);
   EXPECT_EQ(dir_.read("locked.cfg"), "000001230000004");
 }
 
-TEST_F(PosixFileSystemTest, NewTextFileIsCreatedUnderTheNameAsGiven) {
+TEST_F(PosixFileSystemTest, NewTextFileIsCreatedUnderItsNameInLowerCase) {
   dir_.make_dir("Out");
-  {
-    auto sink = fs_->create_text(with_backslashes(dir_.path()) + "\\out\\box.txt");
-    ASSERT_NE(sink, nullptr);
-    sink->write("hi\n");
-  }
+  EXPECT_TRUE(write_text(*fs_, with_backslashes(dir_.path()) + "\\out\\Box.TXT", "hi\n"));
   EXPECT_EQ(dir_.list("Out"), std::vector<std::string>{"box.txt"});
   EXPECT_EQ(dir_.read("Out/box.txt"), "hi\r\n");
 }
@@ -114,17 +182,52 @@ TEST_F(PosixFileSystemTest, NewTextFileIsCreatedUnderTheNameAsGiven) {
 TEST_F(PosixFileSystemTest, ExistingFileInAnotherCaseIsReplacedInPlace) {
   dir_.write("Box.TXT", "an old and much longer content\r\n");
   dir_.write("Quiplet.CFG", "0000034500000210123");
+  EXPECT_TRUE(write_text(*fs_, dir_.at("box.txt"), "new\n"));
   {
-    auto sink = fs_->create_text(dir_.at("box.txt"));
-    ASSERT_NE(sink, nullptr);
-    sink->write("new\n");
-    auto data = fs_->create_data(dir_.at("quiplet.cfg"));
-    ASSERT_NE(data, nullptr);
-    EXPECT_TRUE(data->write_start("000000070000002"));
+    DataOpening data = fs_->open_data(dir_.at("quiplet.cfg"));
+    ASSERT_NE(data.file, nullptr);
+    EXPECT_EQ(data.size, 19u);
+    EXPECT_TRUE(data.file->write_start("000000070000002"));
   }
   EXPECT_EQ(dir_.list(), (std::vector<std::string>{"Box.TXT", "Quiplet.CFG"}));
   EXPECT_EQ(dir_.read("Box.TXT"), "new\r\n");
-  EXPECT_EQ(dir_.read("Quiplet.CFG"), "000000070000002");
+  EXPECT_EQ(dir_.read("Quiplet.CFG"), "0000000700000020123");
+}
+
+// Of two names that differ only in case, the one typed is the one used; a
+// name typed in a third spelling matches both and is refused, not guessed.
+TEST_F(PosixFileSystemTest, CaseVariantsAreNeverConfused) {
+  dir_.write("Notes.txt", "mixed\n");
+  dir_.write("NOTES.TXT", "capitals\n");
+  EXPECT_TRUE(write_text(*fs_, dir_.at("Notes.txt"), "box\n"));
+  EXPECT_EQ(dir_.read("Notes.txt"), "box\r\n");
+  EXPECT_EQ(dir_.read("NOTES.TXT"), "capitals\n");
+  auto input = fs_->open_input(dir_.at("NOTES.TXT"));
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(read_all(*input), "capitals\n");
+  EXPECT_EQ(fs_->open_input(dir_.at("notes.txt")), nullptr);
+  EXPECT_EQ(fs_->create_text(dir_.at("notes.txt"), std::nullopt), nullptr);
+  EXPECT_EQ(fs_->open_data(dir_.at("notes.TXT")).failure, DataOpenFailure::cannot_open);
+  EXPECT_EQ(dir_.list(), (std::vector<std::string>{"NOTES.TXT", "Notes.txt"}));
+  EXPECT_EQ(dir_.read("NOTES.TXT"), "capitals\n");
+}
+
+// The tagline file must never be emptied to take the box, by whatever name
+// or link the output reaches it.
+TEST_F(PosixFileSystemTest, OutputThatIsTheKeptFileIsRefusedUntouched) {
+  const std::string text = "one\ntwo\n";
+  dir_.write("Tags.txt", text);
+  dir_.write("other.txt", "replaced\n");
+  ASSERT_EQ(link(dir_.at("Tags.txt").c_str(), dir_.at("hard.txt").c_str()), 0);
+  ASSERT_EQ(symlink("Tags.txt", dir_.at("soft.txt").c_str()), 0);
+  auto tags = fs_->open_input(dir_.at("Tags.txt"));
+  ASSERT_NE(tags, nullptr);
+  for (const char* name : {"Tags.txt", "TAGS.TXT", "hard.txt", "soft.txt", "./Tags.txt"}) {
+    EXPECT_EQ(fs_->create_text(dir_.at(name), tags->id()), nullptr) << name;
+  }
+  EXPECT_EQ(dir_.read("Tags.txt"), text);
+  EXPECT_NE(fs_->create_text(dir_.at("other.txt"), tags->id()), nullptr);
+  EXPECT_EQ(dir_.read("other.txt"), "");
 }
 
 TEST_F(PosixFileSystemTest, TextFileThatCannotBeMadeFailsAtOnce) {
@@ -141,20 +244,26 @@ TEST_F(PosixFileSystemTest, TextFileThatCannotBeMadeFailsAtOnce) {
   };
   BlockingGuard guard;
   for (const std::string& path : paths) {
-    EXPECT_EQ(fs_->create_text(path), nullptr) << path;
-    EXPECT_EQ(fs_->create_data(path), nullptr) << path;
+    EXPECT_EQ(fs_->create_text(path, std::nullopt), nullptr) << path;
   }
   EXPECT_EQ(dir_.read("plain.txt"), "keep");
   EXPECT_EQ(dir_.list(), (std::vector<std::string>{"Folder", "pipe", "plain.txt"}));
 }
 
-TEST_F(PosixFileSystemTest, CharacterDevicesTakeTextAndSwallowErrors) {
-  for (const char* device : {"/dev/null", "/dev/full"}) {
-    auto sink = fs_->create_text(device);
-    ASSERT_NE(sink, nullptr) << device;
-    // Enough to fill the buffer several times: each failed write is ignored.
+TEST_F(PosixFileSystemTest, FinishTellsWhetherTheTextReachedTheFile) {
+  struct FinishCase {
+    std::string path;
+    bool stored;
+  };
+  const FinishCase cases[] = {{"/dev/null", true}, {"/dev/full", false}, {dir_.at("a"), true}};
+  for (const FinishCase& c : cases) {
+    auto sink = fs_->create_text(c.path, std::nullopt);
+    ASSERT_NE(sink, nullptr) << c.path;
+    // Enough to fill the buffer several times.
     sink->write(std::string(100000, 'x') + "\n");
+    EXPECT_EQ(sink->finish(), c.stored) << c.path;
   }
+  EXPECT_EQ(dir_.read("a").size(), 100002u);
 }
 
 TEST_F(PosixFileSystemTest, TextFileHoldsExactlyTheTranslatedBytes) {
@@ -180,7 +289,7 @@ TEST_F(PosixFileSystemTest, TextFileHoldsExactlyTheTranslatedBytes) {
   };
   for (const TextCase& c : cases) {
     {
-      auto sink = fs_->create_text(dir_.at("out.txt"));
+      auto sink = fs_->create_text(dir_.at("out.txt"), std::nullopt);
       ASSERT_NE(sink, nullptr);
       // In two pieces, split inside a line.
       sink->write(std::string_view(c.written).substr(0, c.written.size() / 2));
@@ -194,30 +303,31 @@ TEST_F(PosixFileSystemTest, TextFileHoldsExactlyTheTranslatedBytes) {
 
 TEST_F(PosixFileSystemTest, DataFileWritesFromTheStartAndKeepsTheTail) {
   dir_.write("QUIPLET.CFG", "0000034500000210123tail");
-  auto data = fs_->open_data(dir_.at("quiplet.cfg"));
-  ASSERT_NE(data, nullptr);
+  DataOpening data = fs_->open_data(dir_.at("quiplet.cfg"));
+  ASSERT_NE(data.file, nullptr);
+  EXPECT_EQ(data.size, 23u);
   char record[15];
-  ASSERT_EQ(data->read_start(record, sizeof record), 15u);
+  ASSERT_EQ(data.file->read_start(record, sizeof record), 15u);
   EXPECT_EQ(std::string(record, 15), "000003450000021");
-  EXPECT_TRUE(data->write_start("000004640000007"));
-  ASSERT_EQ(data->read_start(record, sizeof record), 15u);
+  EXPECT_TRUE(data.file->write_start("000004640000007"));
+  ASSERT_EQ(data.file->read_start(record, sizeof record), 15u);
   EXPECT_EQ(std::string(record, 15), "000004640000007");
-  data.reset();
+  data.file.reset();
   EXPECT_EQ(dir_.read("QUIPLET.CFG"), "0000046400000070123tail");
 }
 
-TEST_F(PosixFileSystemTest, DataFileIsOpenedOnlyIfPresentAndCreatedEmpty) {
-  EXPECT_EQ(fs_->open_data(dir_.at("quiplet.cfg")), nullptr);
-  EXPECT_TRUE(dir_.list().empty());
+TEST_F(PosixFileSystemTest, DataFileIsCreatedWhenMissingAndNeverTruncated) {
   dir_.write("short.cfg", "123");
-  auto data = fs_->create_data(dir_.at("short.cfg"));
-  ASSERT_NE(data, nullptr);
+  DataOpening existing = fs_->open_data(dir_.at("short.cfg"));
+  ASSERT_NE(existing.file, nullptr);
+  EXPECT_EQ(existing.size, 3u);
+  EXPECT_EQ(dir_.read("short.cfg"), "123");
+  DataOpening created = fs_->open_data(dir_.at("quiplet.cfg"));
+  ASSERT_NE(created.file, nullptr);
+  EXPECT_EQ(created.size, 0u);
+  EXPECT_TRUE(created.file->write_start("000000050000001"));
   char record[15];
-  EXPECT_EQ(data->read_start(record, sizeof record), 0u);
-  EXPECT_TRUE(data->write_start("000000050000001"));
-  EXPECT_EQ(data->read_start(record, sizeof record), 15u);
-  auto created = fs_->create_data(dir_.at("quiplet.cfg"));
-  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created.file->read_start(record, sizeof record), 15u);
   EXPECT_EQ(dir_.list(), (std::vector<std::string>{"quiplet.cfg", "short.cfg"}));
 }
 
@@ -232,25 +342,26 @@ TEST_F(PosixFileSystemTest, PathsLongerThanEightyCharactersWork) {
   const std::string dos_dir = "c:" + with_backslashes(lowered);
   ASSERT_GT(dos_dir.size() + std::string("\\quiplet.cfg").size(), 79u);
 
-  EXPECT_EQ(fs_->find_file(dos_dir + "\\tags.txt"), 4u);
-  EXPECT_NE(fs_->open_input(dos_dir + "\\tags.txt"), nullptr);
-  ASSERT_EQ(fs_->find_file(dos_dir + "\\quiplet.cfg"), std::nullopt);
-  auto created = fs_->create_data(dos_dir + "\\quiplet.cfg");
-  ASSERT_NE(created, nullptr);
-  EXPECT_TRUE(created->write_start("000000040000001"));
-  created.reset();
-  EXPECT_EQ(fs_->find_file(dos_dir + "\\quiplet.cfg"), 15u);
-  EXPECT_NE(fs_->open_data(dos_dir + "\\quiplet.cfg"), nullptr);
+  auto tags = fs_->open_input(dos_dir + "\\tags.txt");
+  ASSERT_NE(tags, nullptr);
+  EXPECT_EQ(tags->size(), 4u);
+  DataOpening created = fs_->open_data(dos_dir + "\\quiplet.cfg");
+  ASSERT_NE(created.file, nullptr);
+  EXPECT_EQ(created.size, 0u);
+  EXPECT_TRUE(created.file->write_start("000000040000001"));
+  created.file.reset();
+  DataOpening opened = fs_->open_data(dos_dir + "\\quiplet.cfg");
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(opened.size, 15u);
   EXPECT_EQ(dir_.read(nested + "/quiplet.cfg"), "000000040000001");
 }
 
 TEST_F(PosixFileSystemTest, RelativeDosPathsUseTheCurrentDirectory) {
   dir_.write("TAGLINES.TXT", "one\ntwo\n");
   ChangedDirectory here(dir_.path());
-  EXPECT_EQ(fs_->find_file("TAGLINES.TXT"), 8u);
-  EXPECT_EQ(fs_->find_file("c:taglines.txt"), 8u);
-  EXPECT_NE(fs_->open_input("taglines.txt"), nullptr);
-  EXPECT_NE(fs_->create_data("quiplet.cfg"), nullptr);
+  EXPECT_NE(fs_->open_input("TAGLINES.TXT"), nullptr);
+  EXPECT_NE(fs_->open_input("c:taglines.txt"), nullptr);
+  EXPECT_NE(fs_->open_data("quiplet.cfg").file, nullptr);
   EXPECT_TRUE(std::filesystem::exists(dir_.at("quiplet.cfg")));
 }
 

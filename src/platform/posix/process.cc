@@ -18,6 +18,9 @@ void prepare_process() {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
+  // Past a file-size limit a write then fails with EFBIG, which the output
+  // file reports by name, instead of the signal ending the run unexplained.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace quiplet

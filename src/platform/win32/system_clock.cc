@@ -21,17 +21,6 @@ class SystemClock : public Clock {
   uint32_t now_seconds() override {
     return static_cast<uint32_t>(now_ticks() / TICKS_PER_SECOND - SECONDS_1601_TO_1970);
   }
-
-  void wait_for_next_second() override {
-    const uint32_t start = now_seconds();
-    while (now_seconds() == start) {
-      const uint64_t into_second = now_ticks() % TICKS_PER_SECOND;
-      const uint64_t left_ms = (TICKS_PER_SECOND - into_second) / 10000;
-      // Sleep rounds to the scheduler's tick, so it may wake a little
-      // early; the loop takes care of that.
-      Sleep(static_cast<DWORD>(left_ms) + 1);
-    }
-  }
 };
 
 }  // namespace

@@ -87,9 +87,30 @@ HANDLE open_checked(const std::string& path, DWORD access, DWORD share, DWORD di
   return handle.release();
 }
 
+/// What tells the open file from every other: its volume and file index.
+FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+/// The identity of an open handle; nothing for a console, pipe or device.
+std::optional<FileId> id_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
+    return std::nullopt;
+  }
+  return id_of(info);
+}
+
+uint64_t size_of(HANDLE handle) {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(handle, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+}
+
 class Win32Input : public InputFile {
  public:
-  explicit Win32Input(HANDLE handle) : handle_(handle) {}
+  explicit Win32Input(HANDLE handle)
+      : handle_(handle), size_(size_of(handle)), id_(id_of(handle).value_or(FileId{})) {}
   ~Win32Input() override { CloseHandle(handle_); }
   Win32Input(const Win32Input&) = delete;
   Win32Input& operator=(const Win32Input&) = delete;
@@ -106,9 +127,13 @@ class Win32Input : public InputFile {
     LARGE_INTEGER start{};
     return SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) != 0;
   }
+  uint64_t size() const override { return size_; }
+  FileId id() const override { return id_; }
 
  private:
   HANDLE handle_;
+  uint64_t size_;
+  FileId id_;
 };
 
 OVERLAPPED at_offset(size_t offset) {
@@ -157,22 +182,50 @@ class Win32Data : public DataFile {
   HANDLE handle_;
 };
 
-class Win32TextFile : public TextSink {
+class Win32TextFile : public OutputFile {
  public:
   explicit Win32TextFile(HANDLE handle) : handle_(handle), writer_(handle) {}
-  ~Win32TextFile() override {
-    writer_.flush();
-    CloseHandle(handle_);
-  }
+  ~Win32TextFile() override { finish(); }
   Win32TextFile(const Win32TextFile&) = delete;
   Win32TextFile& operator=(const Win32TextFile&) = delete;
 
   void write(std::string_view text) override { writer_.write(text); }
 
+  bool finish() override {
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    writer_.flush();
+    bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed && !writer_.failed();
+  }
+
  private:
   HANDLE handle_;
   HandleWriter writer_;
 };
+
+DataOpening refused(DataOpenFailure failure) {
+  return DataOpening{nullptr, 0, failure};
+}
+
+/// Which message a cache file that could not be opened calls for: one that
+/// exists and holds something cannot be opened; a missing or empty one, or
+/// a directory, cannot be made. Looked up only to choose the message.
+DataOpenFailure failure_for(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      (info.nFileSizeHigh == 0 && info.nFileSizeLow == 0 &&
+       (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)) {
+    return DataOpenFailure::cannot_create;
+  }
+  return DataOpenFailure::cannot_open;
+}
+
+// A name that keeps appearing and vanishing between the tries is given up on.
+constexpr int OPEN_ATTEMPTS = 3;
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -184,51 +237,50 @@ class Win32FileSystem : public FileSystem {
     return handle == INVALID_HANDLE_VALUE ? nullptr : std::make_unique<Win32Input>(handle);
   }
 
-  std::optional<uint64_t> find_file(const std::string& path) override {
-    WIN32_FILE_ATTRIBUTE_DATA info;
-    if (path.empty() || path.find('\0') != std::string::npos ||
-        !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return std::nullopt;
-    }
-    return (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  }
-
   // The cache is only ever a plain file of one name: a link could point
-  // the program's writes at a file the user never meant it to touch.
-  std::unique_ptr<DataFile> open_data(const std::string& path) override {
-    HANDLE handle = open_checked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                                 Accept::REGULAR_ONLY, Links::REFUSE);
-    return handle == INVALID_HANDLE_VALUE ? nullptr : std::make_unique<Win32Data>(handle);
+  // the program's writes at a file the user never meant it to touch. It is
+  // never emptied, and a new one is made only where no name exists, so a
+  // link planted in between is never followed.
+  DataOpening open_data(const std::string& path) override {
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
+      HANDLE handle = open_checked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                   OPEN_EXISTING, Accept::REGULAR_ONLY, Links::REFUSE);
+      if (handle != INVALID_HANDLE_VALUE) {
+        return DataOpening{std::make_unique<Win32Data>(handle), size_of(handle),
+                           DataOpenFailure::none};
+      }
+      if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return refused(failure_for(path));
+      }
+      handle = open_checked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
+                            Accept::REGULAR_ONLY, Links::REFUSE);
+      if (handle != INVALID_HANDLE_VALUE) {
+        return DataOpening{std::make_unique<Win32Data>(handle), 0, DataOpenFailure::none};
+      }
+      if (GetLastError() != ERROR_FILE_EXISTS) {
+        return refused(DataOpenFailure::cannot_create);
+      }
+    }
+    return refused(DataOpenFailure::cannot_create);
   }
 
-  // An existing file is checked before it is emptied; a new one is created
-  // only where no name exists, so a link planted in between is never
-  // followed.
-  std::unique_ptr<DataFile> create_data(const std::string& path) override {
-    HANDLE handle = open_checked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                                 Accept::REGULAR_ONLY, Links::REFUSE);
-    if (handle != INVALID_HANDLE_VALUE) {
-      LARGE_INTEGER start{};
-      if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
-        CloseHandle(handle);
-        return nullptr;
-      }
-      return std::make_unique<Win32Data>(handle);
-    }
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+  // Devices such as NUL are fair destinations for text. The file is
+  // emptied only after its handle has shown that it is not `kept_file`.
+  std::unique_ptr<OutputFile> create_text(const std::string& path,
+                                          const std::optional<FileId>& kept_file) override {
+    OwnedHandle handle(open_checked(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                                    Accept::ANY_BUT_DIRECTORY, Links::FOLLOW));
+    if (!handle.valid()) {
       return nullptr;
     }
-    handle = open_checked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
-                          Accept::REGULAR_ONLY, Links::REFUSE);
-    return handle == INVALID_HANDLE_VALUE ? nullptr : std::make_unique<Win32Data>(handle);
-  }
-
-  // Devices such as NUL are fair destinations for text.
-  std::unique_ptr<TextSink> create_text(const std::string& path) override {
-    HANDLE handle = open_checked(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS,
-                                 Accept::ANY_BUT_DIRECTORY, Links::FOLLOW);
-    return handle == INVALID_HANDLE_VALUE ? nullptr : std::make_unique<Win32TextFile>(handle);
+    std::optional<FileId> id = id_of(handle.get());
+    if (id && kept_file && *id == *kept_file) {
+      return nullptr;
+    }
+    if (id && !SetEndOfFile(handle.get())) {
+      return nullptr;
+    }
+    return std::make_unique<Win32TextFile>(handle.release());
   }
 };
 

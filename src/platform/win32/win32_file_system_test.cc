@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,8 +77,10 @@ TEST(Win32FileSystem, TaglineFileReadsWholeAgainAfterRewindAndStaysOpenToOthers)
   for (char& c : slashed) {
     c = c == '\\' ? '/' : c;
   }
-  EXPECT_NE(files->open_input(slashed), nullptr);
-  EXPECT_EQ(files->find_file(dir.at("Tags.Txt")), 10u);
+  auto again = files->open_input(slashed);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->size(), 10u);
+  EXPECT_EQ(again->id(), input->id());
 }
 
 TEST(Win32FileSystem, WhatIsNotARegularFileIsNotFound) {
@@ -88,12 +91,10 @@ TEST(Win32FileSystem, WhatIsNotARegularFileIsNotFound) {
        {dir.at("MISSING.TXT"), dir.at("SUB"), std::string(), std::string("NUL")}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(files->open_input(path), nullptr);
-    EXPECT_EQ(files->open_data(path), nullptr);
   }
-  EXPECT_EQ(files->find_file(dir.at("MISSING.TXT")), std::nullopt);
-  EXPECT_EQ(files->find_file(dir.at("SUB")), std::nullopt);
-  EXPECT_EQ(files->create_data(dir.at("SUB")), nullptr);
-  EXPECT_EQ(files->create_text(dir.at("SUB")), nullptr);
+  EXPECT_EQ(files->open_data(dir.at("SUB")).failure, DataOpenFailure::cannot_create);
+  EXPECT_EQ(files->open_data("NUL").file, nullptr);
+  EXPECT_EQ(files->create_text(dir.at("SUB"), std::nullopt), nullptr);
 }
 
 TEST(Win32FileSystem, CacheIsReadAndRewrittenFromItsStart) {
@@ -101,24 +102,21 @@ TEST(Win32FileSystem, CacheIsReadAndRewrittenFromItsStart) {
   dir.write("QUIPLET.CFG", "0123456789");
   auto files = make_file_system();
   {
-    auto cache = files->open_data(dir.at("quiplet.cfg"));
-    ASSERT_NE(cache, nullptr);
+    DataOpening cache = files->open_data(dir.at("quiplet.cfg"));
+    ASSERT_NE(cache.file, nullptr);
+    EXPECT_EQ(cache.size, 10u);
     char start[4];
-    ASSERT_EQ(cache->read_start(start, sizeof start), 4u);
+    ASSERT_EQ(cache.file->read_start(start, sizeof start), 4u);
     EXPECT_EQ(std::string(start, 4), "0123");
-    EXPECT_TRUE(cache->write_start("ab"));
+    EXPECT_TRUE(cache.file->write_start("ab"));
   }
+  // Never emptied: a rewrite replaces the start and keeps the rest.
   EXPECT_EQ(dir.read("QUIPLET.CFG"), "ab23456789");
   {
-    auto emptied = files->create_data(dir.at("QUIPLET.CFG"));
-    ASSERT_NE(emptied, nullptr);
-    EXPECT_TRUE(emptied->write_start("xyz"));
-  }
-  EXPECT_EQ(dir.read("QUIPLET.CFG"), "xyz");
-  {
-    auto created = files->create_data(dir.at("NEW.CFG"));
-    ASSERT_NE(created, nullptr);
-    EXPECT_TRUE(created->write_start("new"));
+    DataOpening created = files->open_data(dir.at("NEW.CFG"));
+    ASSERT_NE(created.file, nullptr);
+    EXPECT_EQ(created.size, 0u);
+    EXPECT_TRUE(created.file->write_start("new"));
   }
   EXPECT_EQ(dir.read("NEW.CFG"), "new");
 }
@@ -130,8 +128,7 @@ TEST(Win32FileSystem, CacheWithASecondNameIsRefusedAndLeftAlone) {
     GTEST_SKIP() << "this file system makes no hard links";
   }
   auto files = make_file_system();
-  EXPECT_EQ(files->open_data(dir.at("QUIPLET.CFG")), nullptr);
-  EXPECT_EQ(files->create_data(dir.at("QUIPLET.CFG")), nullptr);
+  EXPECT_EQ(files->open_data(dir.at("QUIPLET.CFG")).failure, DataOpenFailure::cannot_open);
   EXPECT_EQ(dir.read("ELSEWHERE.TXT"), "precious");
 }
 
@@ -144,8 +141,7 @@ TEST(Win32FileSystem, CacheThatIsASymbolicLinkIsRefusedAndItsTargetLeftAlone) {
     GTEST_SKIP() << "no symbolic links here (privilege, file system or wine)";
   }
   auto files = make_file_system();
-  EXPECT_EQ(files->open_data(dir.at("QUIPLET.CFG")), nullptr);
-  EXPECT_EQ(files->create_data(dir.at("QUIPLET.CFG")), nullptr);
+  EXPECT_EQ(files->open_data(dir.at("QUIPLET.CFG")).failure, DataOpenFailure::cannot_open);
   EXPECT_EQ(dir.read("ELSEWHERE.TXT"), "precious");
 }
 
@@ -154,15 +150,28 @@ TEST(Win32FileSystem, TextFilesGetCrLfAndReplaceWhatWasThere) {
   dir.write("OUT.TXT", "something much longer than what comes");
   auto files = make_file_system();
   {
-    auto text = files->create_text(dir.at("out.txt"));
+    auto text = files->create_text(dir.at("out.txt"), std::nullopt);
     ASSERT_NE(text, nullptr);
     text->write("one\ntwo\r\n");
+    EXPECT_TRUE(text->finish());
   }
   EXPECT_EQ(dir.read("OUT.TXT"), "one\r\ntwo\r\r\n");
   // The null device takes text and keeps none.
-  auto nowhere = files->create_text("NUL");
+  auto nowhere = files->create_text("NUL", std::nullopt);
   ASSERT_NE(nowhere, nullptr);
   nowhere->write("gone\n");
+  EXPECT_TRUE(nowhere->finish());
+}
+
+TEST(Win32FileSystem, OutputThatIsTheKeptFileIsRefusedUntouched) {
+  WinScratch dir;
+  dir.write("TAGS.TXT", "one\r\ntwo\r\n");
+  auto files = make_file_system();
+  auto tags = files->open_input(dir.at("TAGS.TXT"));
+  ASSERT_NE(tags, nullptr);
+  EXPECT_EQ(files->create_text(dir.at("tags.txt"), tags->id()), nullptr);
+  EXPECT_EQ(dir.read("TAGS.TXT"), "one\r\ntwo\r\n");
+  EXPECT_NE(files->create_text(dir.at("OTHER.TXT"), tags->id()), nullptr);
 }
 
 TEST(Win32Environment, VariablesAsSetIncludingEmptyAndLongOnes) {
@@ -178,13 +187,12 @@ TEST(Win32Environment, VariablesAsSetIncludingEmptyAndLongOnes) {
   EXPECT_EQ(environment->get("A=B"), std::nullopt);
 }
 
-TEST(Win32Clock, WaitingForTheNextSecondEndsInIt) {
+TEST(Win32Clock, TellsTheTimeInSecondsAsTimeDoes) {
   auto clock = make_system_clock();
-  const uint32_t before = clock->now_seconds();
-  clock->wait_for_next_second();
-  const uint32_t after = clock->now_seconds();
-  EXPECT_GE(after, before + 1);
-  EXPECT_LE(after, before + 2);
+  const auto before = static_cast<uint32_t>(std::time(nullptr));
+  const uint32_t now = clock->now_seconds();
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, before + 1);
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// One file under two names: an output that is the tagline file, whatever
+// the order of the words, the case of the names or the links between them,
+// and names that differ only in case. The run uses the file meant or
+// refuses; it never empties or reads the wrong one.
+#include <gtest/gtest.h>
+
+#include "expected.h"
+#include "file_state.h"
+#include "quiplet_process.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NamesCase {
+  const char* name;
+  std::vector<std::string> args;
+  /// The message on standard error, for a run that refuses; it comes with
+  /// the usage screen and status 1.
+  std::string message = {};
+  /// For a run that draws: the file that gets the box, and the one line
+  /// the tagline file that was read holds.
+  std::string box_file = {};
+  std::string tagline = {};
+  /// Files the run may create or change besides the cache file.
+  std::set<std::string> changed = {};
+};
+
+void PrintTo(const NamesCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+/// Each tagline file holds one line that names it, so the box tells which
+/// was read.
+void furnish(const TestDir& dir) {
+  for (const char* name : {"TAGLINES.TXT", "tags.txt", "MyTags.txt", "MYTAGS.TXT", "Solo.txt"}) {
+    write_file(dir.work() / name, tagline_file({std::string("read from ") + name}));
+  }
+  write_file(dir.work() / "Notes.txt", "mixed-case notes\n");
+  write_file(dir.work() / "NOTES.TXT", "capital notes\n");
+  fs::create_hard_link(dir.work() / "tags.txt", dir.work() / "hard.txt");
+  fs::create_symlink("tags.txt", dir.work() / "soft.txt");
+}
+
+class FileNamedTwice : public testing::TestWithParam<NamesCase> {};
+
+TEST_P(FileNamedTwice, UsesTheFileMeantOrRefusesBeforeAnythingChanges) {
+  const NamesCase& c = GetParam();
+  TestDir dir;
+  furnish(dir);
+  const TreeState before = tree_state(dir.root());
+
+  ProcessResult result = run_quiplet(dir.work(), c.args);
+
+  ASSERT_FALSE(result.timed_out);
+  std::set<std::string> changed;
+  for (const std::string& name : c.changed) {
+    changed.insert("work/" + name);
+  }
+  if (c.message.empty()) {
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    std::string box = read_file(dir.work() / c.box_file);
+    EXPECT_NE(box.find(c.tagline), std::string::npos) << box;
+    changed.insert("work/quiplet.cfg");
+    changed.insert("work/" + c.box_file);
+  } else {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out, usage_bytes());
+  }
+  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), changed), "");
+}
+
+const std::string TAGS_REFUSED = "Cannot find/open tags.txt\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputIsTheTaglineFile, FileNamedTwice,
+    testing::Values(NamesCase{.name = "TaglineFileFirst",
+                              .args = {"/Ttags.txt", "/Otags.txt"},
+                              .message = TAGS_REFUSED},
+                    NamesCase{.name = "OutputFirst",
+                              .args = {"/Otags.txt", "/Ttags.txt"},
+                              .message = TAGS_REFUSED},
+                    NamesCase{.name = "OtherCaseAnsi",
+                              .args = {"/TTAGS.TXT", "/Atags.txt"},
+                              .message = TAGS_REFUSED},
+                    NamesCase{.name = "DefaultTaglineFile",
+                              .args = {"/Otaglines.txt"},
+                              .message = "Cannot find/open taglines.txt\r\n"},
+                    NamesCase{.name = "HardLink",
+                              .args = {"/Ttags.txt", "/Ohard.txt"},
+                              .message = "Cannot find/open hard.txt\r\n"},
+                    NamesCase{.name = "SymbolicLink",
+                              .args = {"/Osoft.txt", "/Ttags.txt"},
+                              .message = "Cannot find/open soft.txt\r\n"},
+                    // The earlier output is another file: made, and left empty.
+                    NamesCase{.name = "AfterAnotherOutput",
+                              .args = {"/Oother.txt", "/Otags.txt", "/Ttags.txt"},
+                              .message = TAGS_REFUSED,
+                              .changed = {"other.txt"}},
+                    // The last /T decides which file is read: tags.txt is then only an
+                    // output, and takes the box.
+                    NamesCase{.name = "TaglineFileNamedAgain",
+                              .args = {"/Ttags.txt", "/Otags.txt", "/Tsolo.txt"},
+                              .box_file = "tags.txt",
+                              .tagline = "read from Solo.txt",
+                              .changed = {"hard.txt"}}),
+    [](const testing::TestParamInfo<NamesCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(NamesDifferingInCase, FileNamedTwice,
+                         testing::Values(NamesCase{.name = "OutputAsTypedMixed",
+                                                   .args = {"/ONotes.txt"},
+                                                   .box_file = "Notes.txt",
+                                                   .tagline = "read from TAGLINES.TXT"},
+                                         NamesCase{.name = "OutputAsTypedCapitals",
+                                                   .args = {"/ONOTES.TXT"},
+                                                   .box_file = "NOTES.TXT",
+                                                   .tagline = "read from TAGLINES.TXT"},
+                                         NamesCase{.name = "OutputMatchingTwo",
+                                                   .args = {"/Onotes.txt"},
+                                                   .message = "Cannot find/open notes.txt\r\n"},
+                                         NamesCase{.name = "TaglineFileAsTypedMixed",
+                                                   .args = {"/TMyTags.txt", "/Oout.txt"},
+                                                   .box_file = "out.txt",
+                                                   .tagline = "read from MyTags.txt"},
+                                         NamesCase{.name = "TaglineFileAsTypedCapitals",
+                                                   .args = {"/TMYTAGS.TXT", "/Oout.txt"},
+                                                   .box_file = "out.txt",
+                                                   .tagline = "read from MYTAGS.TXT"},
+                                         NamesCase{.name = "TaglineFileMatchingTwo",
+                                                   .args = {"/Tmytags.txt", "/Oout.txt"},
+                                                   .message = "Cannot find/open mytags.txt\r\n",
+                                                   .changed = {"out.txt"}},
+                                         NamesCase{.name = "SingleMatchInAnyCase",
+                                                   .args = {"/TsOLO.TXT", "/Oout.txt"},
+                                                   .box_file = "out.txt",
+                                                   .tagline = "read from Solo.txt"},
+                                         // A new output file takes its name in lower case.
+                                         NamesCase{.name = "NewOutputLowered",
+                                                   .args = {"/ONew.TXT"},
+                                                   .box_file = "new.txt",
+                                                   .tagline = "read from TAGLINES.TXT"}),
+                         [](const testing::TestParamInfo<NamesCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace e2e
