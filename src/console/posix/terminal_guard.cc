@@ -159,12 +159,18 @@ void close_wake_pipe() {
   }
 }
 
+/// The signals the program ignores for the sake of its own writes.
+bool ignored_for_writes(int signal_number) {
+  return signal_number == SIGPIPE || signal_number == SIGXFSZ;
+}
+
 /// Installs `handler` for `signal_number` unless the signal is ignored or
 /// already handled by someone else (a parent's nohup, a sanitizer's
 /// report): those keep what they had. The broken-pipe signal is ignored by
-/// the program itself, so that a write to a closed pipe fails as a write;
-/// nothing is written to a pipe while the terminal is in raw mode, so there
-/// it can only come from outside, and ends the process as it would
+/// the program itself, and so is the file-size-limit signal, so that a
+/// write to a closed pipe or past the limit fails as a write; nothing is
+/// written to a pipe or a file while the terminal is in raw mode, so there
+/// they can only come from outside, and end the process as they would
 /// otherwise.
 void install(int signal_number, void (*handler)(int), int flags) {
   if (saved.handled_count >= MAX_HANDLED) {
@@ -176,7 +182,7 @@ void install(int signal_number, void (*handler)(int), int flags) {
   }
   const bool ours_to_take = (previous.sa_flags & SA_SIGINFO) == 0 &&
                             (previous.sa_handler == SIG_DFL ||
-                             (signal_number == SIGPIPE && previous.sa_handler == SIG_IGN));
+                             (ignored_for_writes(signal_number) && previous.sa_handler == SIG_IGN));
   if (!ours_to_take) {
     return;
   }
