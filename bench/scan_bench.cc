@@ -4,7 +4,8 @@
 // through the system, and the whole-process figures (start-up and all) come
 // from scripts/bench.
 //
-// For each file: count_lines (stops once 65,536 line reads are known), a draw
+// For each file (ASCII with LF, CR LF or long lines, and UTF-8, which takes
+// the slower path of its own): count_lines (stops once 65,536 line reads are known), a draw
 // of line read 32,767, and a scan of the whole file with each tally kernel.
 // Two floors for comparison: handing over the bytes alone, and counting line
 // feeds with memchr.
@@ -19,6 +20,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/memory_platform.h"
 #include "platform/posix.h"
@@ -68,12 +71,33 @@ struct Lcg {
   }
 };
 
-/// Lines of `shortest` to `longest` characters (every `long_every`-th line
-/// 80 to 160 instead, when non-zero), ended by `line_end`, up to `size`
-/// bytes.
-std::string make_text(size_t size, const char* line_end, uint32_t long_every,
-                      uint32_t longest = 78) {
-  static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz    ,.";
+constexpr std::string_view ASCII_LETTERS = "abcdefghijklmnopqrstuvwxyz    ,.";
+/// A UTF-8 text as French or German prose has it: one character in eight
+/// or so takes two or three bytes.
+const std::vector<std::string> UTF8_LETTERS = [] {
+  std::vector<std::string> letters;
+  for (char c : ASCII_LETTERS) {
+    letters.emplace_back(1, c);
+  }
+  for (const char* wide : {"\xC3\xA9", "\xC3\xA8", "\xC3\xBC", "\xE2\x80\x99"}) {
+    letters.emplace_back(wide);
+  }
+  return letters;
+}();
+
+/// Lines of 20 to `longest` characters (every `long_every`-th line 80 to
+/// 160 instead, when non-zero), ended by `line_end`, up to `size` bytes; in
+/// UTF-8, lines start with an accented letter.
+std::string make_text(size_t size, const char* line_end, uint32_t long_every, uint32_t longest = 78,
+                      TextEncoding encoding = TextEncoding::cp437) {
+  std::vector<std::string> letters;
+  if (encoding == TextEncoding::utf8) {
+    letters = UTF8_LETTERS;
+  } else {
+    for (char c : ASCII_LETTERS) {
+      letters.emplace_back(1, c);
+    }
+  }
   Lcg random{size + std::strlen(line_end) + long_every};
   std::string text;
   std::string line;
@@ -82,8 +106,12 @@ std::string make_text(size_t size, const char* line_end, uint32_t long_every,
     bool long_line = long_every != 0 && number % long_every == 0;
     uint32_t length = long_line ? 80 + random.next(81) : 20 + random.next(longest - 19);
     line.clear();
+    if (encoding == TextEncoding::utf8) {
+      line += UTF8_LETTERS.back();
+      --length;
+    }
     for (uint32_t i = 0; i < length; ++i) {
-      line += LETTERS[random.next(sizeof LETTERS - 1)];
+      line += letters[random.next(static_cast<uint32_t>(letters.size()))];
     }
     line += line_end;
     // Whole lines only, and no more than the size asked for.
@@ -249,6 +277,7 @@ int main(int argc, char** argv) {
       {"10MB_LF", make_text(TEN_MB, "\n", 0)},
       {"10MB_CRLF", make_text(TEN_MB, "\r\n", 0)},
       {"10MB_long", make_text(TEN_MB, "\n", 3)},
+      {"10MB_UTF8", make_text(TEN_MB, "\n", 0, 78, TextEncoding::utf8)},
   };
   for (const Sample& sample : samples) {
     std::string name = sample.name;

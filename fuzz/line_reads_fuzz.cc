@@ -3,8 +3,15 @@
 //
 // Input: one byte of settings (bits 0-2 the scanner's block size, bit 3 take
 // the line count from the input rather than the count, as an out-of-date
-// cache record would), four bytes of the clock's start (little-endian), two
-// bytes of that line count, then the tagline file's bytes (at most 4 KB).
+// cache record would, bit 4 write the text's bytes as UTF-8 characters,
+// bit 5 put a UTF-8 head of about the encoding sample's size in front, with
+// bits 6-7 moving its end by a byte or three), four bytes of the clock's
+// start (little-endian), two bytes of that line count, then the tagline
+// file's bytes (at most 4 KB).
+//
+// Bit 4 makes texts that are mostly well-formed UTF-8, so that the file is
+// read as UTF-8 at all; bit 5 lets whatever follows the head, stray bytes
+// and cut characters included, be read as UTF-8 too.
 //
 // An out-of-date count can leave one short line among 32,767 picks; the
 // draw then works out the picks of the seconds to come until one can be
@@ -25,6 +32,7 @@
 #include "source/random.h"
 #include "source/reference_text.h"
 #include "source/tagline_file.h"
+#include "source/text_encoding.h"
 #include "source/text_scanner.h"
 
 namespace quiplet {
@@ -33,6 +41,63 @@ namespace {
 constexpr size_t TEXT_LIMIT = 4096;
 // Small blocks put every boundary case of the scanner within a short input.
 constexpr size_t BLOCK_SIZES[] = {1, 2, 3, 7, 64, 79, 80, BLOCK_SIZE};
+
+/// UTF-8 from fuzz bytes: a byte under 0x80 stands for itself; 0xF8 and
+/// above put the next byte in as it is (stray or cut sequences); 0xF0 to
+/// 0xF7 and the next two bytes make a character past U+FFFF; any other byte
+/// and the next make a character from U+0080 to U+787F, which holds the
+/// accents, the typography, the arrows and the box drawing.
+std::string utf8_text(const std::string& bytes) {
+  std::string text;
+  auto next = [&](size_t& i) -> uint8_t {
+    return ++i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0;
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto byte = static_cast<uint8_t>(bytes[i]);
+    char32_t code;
+    if (byte < 0x80) {
+      text += static_cast<char>(byte);
+      continue;
+    }
+    if (byte >= 0xF8) {
+      text += static_cast<char>(next(i));
+      continue;
+    }
+    if (byte >= 0xF0) {
+      code = 0x10000 + ((char32_t{byte} & 7) << 16 | char32_t{next(i)} << 8);
+      code |= next(i);
+    } else {
+      code = 0x80 + ((char32_t{byte} & 0x7F) << 8 | next(i));
+    }
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      code -= 0x800;  // no surrogates
+    }
+    if (code < 0x800) {
+      text += static_cast<char>(0xC0 | code >> 6);
+    } else if (code < 0x10000) {
+      text += static_cast<char>(0xE0 | code >> 12);
+      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | code >> 18);
+      text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    }
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return text;
+}
+
+/// Well-formed UTF-8 ending `shift` bytes short of the sample's end or up
+/// to three past it: lines of 70 characters, which can all be drawn, so
+/// that a draw seldom waits and the model has few line reads to keep.
+std::string utf8_head(int shift) {
+  std::string head = "\xC3\xA9";
+  size_t size = ENCODING_SAMPLE - 3 + static_cast<size_t>(shift);
+  while (head.size() < size) {
+    head += head.size() % 71 == 70 ? '\n' : 'h';
+  }
+  return head;
+}
 
 /// What the draw shows for a line read: up to its first NUL, less one byte.
 std::string trimmed(const std::string& buffer) {
@@ -117,11 +182,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t start = input.take_u32();
   uint16_t given_count = input.take_u16();
   std::string text = input.rest(TEXT_LIMIT);
+  if ((settings & 16) != 0) {
+    text = utf8_text(text);
+  }
+  bool long_head = (settings & 32) != 0;
+  if (long_head) {
+    text = utf8_head(settings >> 6) + text;
+  }
 
   MemoryFileSystem files;
   files.add_file("taglines.txt", text);
-  bool stale = (settings & 8) != 0;
-  size_t block = BLOCK_SIZES[stale ? 4 + (settings & 3) : settings & 7];
+  // A stale count over a long text would re-read it for every second.
+  bool stale = (settings & 8) != 0 && !long_head;
+  size_t block = BLOCK_SIZES[stale || long_head ? 4 + (settings & 3) : settings & 7];
   std::optional<TaglineFile> file;
   if (block == BLOCK_SIZE) {
     file = open_tagline_file(files, "taglines.txt");

@@ -21,6 +21,7 @@ const std::map<unsigned char, std::string>& glyph_table() {
   static const std::map<unsigned char, std::string> table = {
       {0x07, "\u2022"}, {0x1B, "\u2190"}, {0xB3, "\u2502"}, {0xB4, "\u2524"}, {0xBF, "\u2510"},
       {0xC0, "\u2514"}, {0xC3, "\u251C"}, {0xC4, "\u2500"}, {0xD9, "\u2518"}, {0xDA, "\u250C"},
+      {0x82, "\u00E9"}, {0xA8, "\u00BF"}, {0xAB, "\u00BD"}, {0xCD, "\u2550"}, {0xE0, "\u03B1"},
   };
   return table;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "platform/cp437.h"
 
 namespace quiplet {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/terminal_mode.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/usage.h"
+#include "platform/cp437.h"
 #include "present/box.h"
 #include "present/colors.h"
 #include "present/display.h"
@@ -79,11 +79,37 @@ std::optional<DrawnTagline> draw_checking_count(TaglineFile& tagline_file, LineC
   return drawn;
 }
 
+/// The box as text for a Unix reader in a UTF-8 locale (a pipe, a mail
+/// from cron): every byte as its glyph, line feeds kept, so no byte of a
+/// tagline reaches the reader as a control.
+void write_box_as_glyphs(const TaglineBox& box, StdStream& out) {
+  class CollectedText : public TextSink {
+   public:
+    void write(std::string_view text) override { bytes.append(text); }
+    std::string bytes;
+  } collected;
+  write_box(collected, false, "", "", box);
+  std::string shown;
+  for (char c : collected.bytes) {
+    if (c == '\n') {
+      shown += c;
+    } else {
+      shown += cp437_glyph(static_cast<uint8_t>(c));
+    }
+  }
+  out.write_unix(shown);
+}
+
 /// Where the box goes when there is no terminal to show it on and no output
-/// file: standard output, laid out as in a file. A terminal reading it gets
-/// glyphs, never raw bytes of the tagline.
+/// file: standard output, laid out as in a file; in a UTF-8 locale as UTF-8
+/// text with Unix line ends. A terminal reading it gets glyphs, never raw
+/// bytes of the tagline.
 void write_box_to_standard_output(const RunSettings& settings, const TaglineBox& box,
                                   Surroundings& s) {
+  if (!s.out.is_terminal() && s.out.locale_utf8()) {
+    write_box_as_glyphs(box, s.out);
+    return;
+  }
   class OwnTextSink : public TextSink {
    public:
     explicit OwnTextSink(StdStream& out) : out_(out) {}
@@ -196,7 +222,7 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
       return 0;
     case ScanOutcome::show_version:
       // A Unix line, so that $(quiplet --version) holds no carriage return.
-      s.out.write_verbatim(std::string(TITLE_LINE) + "\n");
+      s.out.write_unix(std::string(TITLE_LINE) + "\n");
       s.console.set_cursor_shape(CursorShape::normal);
       return 0;
     case ScanOutcome::output_failed:

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/memory_console.h"
 #include "driver/usage.h"
+#include "platform/cp437.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_platform.h"
 
@@ -188,8 +188,7 @@ TEST_F(RunTest, GnuHelpIsTheUsageTextAsUnixTextWithStatusZero) {
   EXPECT_EQ(out.bytes, unix_text);
   EXPECT_EQ(console.cursor, CursorShape::normal);
 
-  out.bytes.clear();
-  out.utf8_locale = true;
+  out = MemoryStream(false, false, true);
   EXPECT_EQ(run({"--help"}), 0);
   std::string utf8_text;
   for (char c : unix_text) {
@@ -347,6 +346,42 @@ TEST_F(RunTest, WithoutATerminalTheBoxGoesToStandardOutputAsInAFile) {
   EXPECT_EQ(run_quiplet({"quiplet", "/Oout.txt"}, s), 0);
   EXPECT_EQ(out.bytes, fs.contents("out.txt"));
   EXPECT_EQ(console.keys_read, 0);
+}
+
+TEST_F(RunTest, WithoutATerminalInAUtf8LocaleTheBoxIsUtf8Text) {
+  // A code-page-437 tagline with an accent, a line-drawing piece and an
+  // escape byte: each must reach the reader as its glyph.
+  const std::string tags = "caf\x82 \xC4 \x1B[2J\r\n";
+  console.detached = true;
+  files.add_file("TAGLINES.TXT", tags);
+  MemoryStream pipe(/*glyphs=*/false, /*terminal=*/false, /*utf8_locale=*/true);
+  Surroundings s{console, files, clock, environment, pipe, err};
+  EXPECT_EQ(run_quiplet({"quiplet"}, s), 0);
+
+  MemoryConsole other;
+  MemoryFileSystem fs;
+  fs.add_file("TAGLINES.TXT", tags);
+  MemoryStream o;
+  Surroundings file_run{other, fs, clock, environment, o, err};
+  EXPECT_EQ(run_quiplet({"quiplet", "/Oout.txt"}, file_run), 0);
+  std::string expected;
+  for (char c : fs.contents("out.txt")) {
+    if (c != '\r') {
+      expected += c == '\n' ? std::string("\n") : std::string(cp437_glyph(static_cast<uint8_t>(c)));
+    }
+  }
+  EXPECT_EQ(pipe.bytes, expected);
+  EXPECT_NE(pipe.bytes.find("caf\xC3\xA9 \xE2\x94\x80 \xE2\x86\x90[2J"), std::string::npos);
+  for (char c : pipe.bytes) {
+    EXPECT_FALSE(static_cast<uint8_t>(c) < 0x20 && c != '\n') << "control byte " << int{c};
+  }
+}
+
+TEST_F(RunTest, UsageToAPipeKeepsItsBytesInAUtf8Locale) {
+  MemoryStream pipe(/*glyphs=*/false, /*terminal=*/false, /*utf8_locale=*/true);
+  Surroundings s{console, files, clock, environment, pipe, err};
+  EXPECT_EQ(run_quiplet({"quiplet", "/?"}, s), 1);
+  EXPECT_EQ(pipe.bytes, usage());
 }
 
 TEST_F(RunTest, OutputThatIsTheTaglineFileIsRefusedBeforeItChanges) {

@@ -1,6 +1,6 @@
 #include "driver/usage.h"
 
-#include "console/cp437.h"
+#include "platform/cp437.h"
 
 #include <cstdint>
 #include <string>
@@ -103,7 +103,7 @@ void show_help(StdStream& out, Console& console) {
       text += c;
     }
   }
-  out.write_verbatim(text);
+  out.write_unix(text);
   out.flush();
   console.restore_normal_attribute();
   console.set_cursor_shape(CursorShape::normal);

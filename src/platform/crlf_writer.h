@@ -19,8 +19,8 @@ class CrlfWriter {
   CrlfWriter& operator=(const CrlfWriter&) = delete;
 
   void write(std::string_view text);
-  /// Collects `text` as it is: line feeds stay line feeds.
-  void write_verbatim(std::string_view text);
+  /// Collects `bytes` without turning line feeds into CR LF.
+  void write_as_is(std::string_view bytes);
   void flush();
   /// True once any text handed over has failed to reach the descriptor.
   bool failed() const { return failed_; }

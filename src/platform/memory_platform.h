@@ -38,9 +38,10 @@ class MemoryEnvironment : public Environment {
 /// Collects what is written, with CR LF line ends, as a file would hold it.
 class MemoryStream : public StdStream {
  public:
-  /// A file or pipe by default; a terminal, with or without UTF-8, on request.
-  explicit MemoryStream(bool glyphs = false, bool terminal = false)
-      : glyphs_(glyphs), terminal_(terminal || glyphs) {}
+  /// A file or pipe by default; a terminal, with or without UTF-8, on
+  /// request. A terminal that shows glyphs implies a UTF-8 locale.
+  explicit MemoryStream(bool glyphs = false, bool terminal = false, bool utf8_locale = false)
+      : glyphs_(glyphs), terminal_(terminal || glyphs), utf8_locale_(utf8_locale || glyphs) {}
   void write(std::string_view text) override {
     for (char c : text) {
       if (c == '\n') {
@@ -49,18 +50,17 @@ class MemoryStream : public StdStream {
       bytes += c;
     }
   }
-  void write_verbatim(std::string_view text) override { bytes += text; }
   bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
-  bool locale_utf8() const override { return glyphs_ || utf8_locale; }
+  bool locale_utf8() const override { return utf8_locale_; }
+  void write_unix(std::string_view text) override { bytes += text; }
   void flush() override {}
   std::string bytes;
-  /// The user's locale is UTF-8 even where the stream is no terminal.
-  bool utf8_locale = false;
 
  private:
   bool glyphs_;
   bool terminal_;
+  bool utf8_locale_;
 };
 
 }  // namespace quiplet

@@ -25,13 +25,15 @@ class StdStream : public TextSink {
  public:
   bool is_terminal() const override = 0;
   bool shows_glyphs() const override = 0;
-  /// True when the user's locale encodes text in UTF-8, whatever the
-  /// stream is.
-  virtual bool locale_utf8() const { return shows_glyphs(); }
-  /// Writes `text` with the platform's own line ends: on Unix byte for
-  /// byte, its line feeds staying line feeds as Unix tools write them;
-  /// where text files end their lines in CR LF (Windows), as write() does.
-  virtual void write_verbatim(std::string_view text) { write(text); }
+  /// True when the user's locale encodes text in UTF-8, whether or not the
+  /// stream is a terminal: a reader at the other end of a pipe or a mail
+  /// from cron expects UTF-8 then. A stream that knows of no locale says
+  /// no, and gets code-page-437 text.
+  virtual bool locale_utf8() const { return false; }
+  /// Writes `bytes` exactly as they are, line feeds as line feeds: text for
+  /// a Unix reader rather than a DOS one (--help and --version, and text
+  /// for a UTF-8 locale).
+  virtual void write_unix(std::string_view bytes) { write(bytes); }
   virtual void flush() = 0;
 };
 

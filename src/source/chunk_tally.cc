@@ -23,8 +23,9 @@ inline uint64_t above_highest(uint64_t x) {
   return ~uint64_t{0} << (63 - std::countl_zero(x)) << 1;
 }
 
-/// The tally after one more chunk, given as masks of its line feeds and
-/// carriage returns. Lines that start and end inside a chunk are shorter
+/// The tally after one more chunk, given as masks of its line feeds and of
+/// its bytes that are not characters (`returns`: carriage returns, and in
+/// UTF-8 continuation bytes too). Lines that start and end inside a chunk are shorter
 /// than 79 characters and make one read each; only the line the chunk
 /// continues can pass 79, and by at most one read, since the read in
 /// progress holds under 79 characters and the chunk adds at most 64.
@@ -71,11 +72,19 @@ inline uint64_t byte_hits(uint64_t word, char byte) {
   return ~(((diff & LOW_SEVEN) + LOW_SEVEN) | diff | LOW_SEVEN);
 }
 
+/// The high bit of each byte of `word` that continues a UTF-8 character
+/// (10xxxxxx).
+inline uint64_t continuation_hits(uint64_t word) {
+  constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
+  return word & ~(word << 1) & HIGH_BITS;
+}
+
 /// Gathers the high bits of the eight bytes into the low eight bits.
 inline uint64_t gather_high_bits(uint64_t hits) {
   return ((hits >> 7) * 0x0102040810204080ull) >> 56;
 }
 
+template <TextEncoding ENCODING>
 size_t tally_portable(const char* bytes, size_t size, uint64_t limit, ReadTally& result) {
   ReadTally tally = result;
   size_t done = 0;
@@ -93,7 +102,11 @@ size_t tally_portable(const char* bytes, size_t size, uint64_t limit, ReadTally&
         }
       }
       feeds |= gather_high_bits(byte_hits(value, '\n')) << (word * 8);
-      returns |= gather_high_bits(byte_hits(value, CARRIAGE_RETURN)) << (word * 8);
+      uint64_t dropped = byte_hits(value, CARRIAGE_RETURN);
+      if constexpr (ENCODING == TextEncoding::utf8) {
+        dropped |= continuation_hits(value);
+      }
+      returns |= gather_high_bits(dropped) << (word * 8);
       stops |= byte_hits(value, END_OF_TEXT);
     }
     if (stops != 0 || !tally_chunk(feeds, returns, limit, tally)) {
@@ -153,8 +166,26 @@ inline uint32_t half_mask_sse2(const char* at, __m128i byte) {
   return low | high << 16;
 }
 
+/// One bit per byte of 32 bytes that is not a character: a carriage
+/// return, and in UTF-8 a continuation byte (as a signed byte, below -64).
+template <TextEncoding ENCODING>
+inline uint32_t dropped_half_sse2(const char* at, __m128i carriage_return) {
+  if constexpr (ENCODING == TextEncoding::utf8) {
+    const __m128i below = _mm_set1_epi8(-64);
+    __m128i low = load_16(at);
+    __m128i high = load_16(at + 16);
+    low = _mm_or_si128(_mm_cmpeq_epi8(low, carriage_return), _mm_cmplt_epi8(low, below));
+    high = _mm_or_si128(_mm_cmpeq_epi8(high, carriage_return), _mm_cmplt_epi8(high, below));
+    return static_cast<uint32_t>(_mm_movemask_epi8(low)) |
+           static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
+  } else {
+    return half_mask_sse2(at, carriage_return);
+  }
+}
+
 /// Tallies a group that holds no Ctrl-Z; false, with the tally unchanged,
 /// when it holds one.
+template <TextEncoding ENCODING>
 inline bool tally_group_sse2(const char* bytes, ReadTally& tally) {
   const __m128i feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8(CARRIAGE_RETURN);
@@ -167,8 +198,8 @@ inline bool tally_group_sse2(const char* bytes, ReadTally& tally) {
       stops = _mm_or_si128(stops, _mm_cmpeq_epi8(load_16(at + part * 16), stop));
     }
     uint64_t feeds = half_mask_sse2(at, feed) | uint64_t{half_mask_sse2(at + 32, feed)} << 32;
-    uint64_t returns = half_mask_sse2(at, carriage_return) |
-                       uint64_t{half_mask_sse2(at + 32, carriage_return)} << 32;
+    uint64_t returns = dropped_half_sse2<ENCODING>(at, carriage_return) |
+                       uint64_t{dropped_half_sse2<ENCODING>(at + 32, carriage_return)} << 32;
     next = advanced(feeds, returns, next);
   }
   if (_mm_movemask_epi8(stops) != 0) {
@@ -178,6 +209,7 @@ inline bool tally_group_sse2(const char* bytes, ReadTally& tally) {
   return true;
 }
 
+template <TextEncoding ENCODING>
 inline bool tally_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& tally) {
   const __m128i feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8(CARRIAGE_RETURN);
@@ -190,14 +222,16 @@ inline bool tally_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& t
     return false;
   }
   uint64_t feeds = half_mask_sse2(bytes, feed) | uint64_t{half_mask_sse2(bytes + 32, feed)} << 32;
-  uint64_t returns = half_mask_sse2(bytes, carriage_return) |
-                     uint64_t{half_mask_sse2(bytes + 32, carriage_return)} << 32;
+  uint64_t returns = dropped_half_sse2<ENCODING>(bytes, carriage_return) |
+                     uint64_t{dropped_half_sse2<ENCODING>(bytes + 32, carriage_return)} << 32;
   return tally_chunk(feeds, returns, limit, tally);
 }
 
+template <TextEncoding ENCODING>
 size_t tally_sse2(const char* bytes, size_t size, uint64_t limit, ReadTally& result) {
   ReadTally tally = result;
-  size_t done = tally_in_groups(bytes, size, limit, tally, tally_group_sse2, tally_one_chunk_sse2);
+  size_t done = tally_in_groups(bytes, size, limit, tally, tally_group_sse2<ENCODING>,
+                                tally_one_chunk_sse2<ENCODING>);
   result = tally;
   return done;
 }
@@ -212,8 +246,19 @@ QUIPLET_AVX2 inline uint32_t half_mask_avx2(__m256i half, __m256i byte) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(half, byte)));
 }
 
+/// One bit per byte of 32 that is not a character, as dropped_half_sse2.
+template <TextEncoding ENCODING>
+QUIPLET_AVX2 inline uint32_t dropped_half_avx2(__m256i half, __m256i carriage_return) {
+  __m256i dropped = _mm256_cmpeq_epi8(half, carriage_return);
+  if constexpr (ENCODING == TextEncoding::utf8) {
+    dropped = _mm256_or_si256(dropped, _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), half));
+  }
+  return static_cast<uint32_t>(_mm256_movemask_epi8(dropped));
+}
+
 /// Tallies a group that holds no Ctrl-Z; false, with the tally unchanged,
 /// when it holds one.
+template <TextEncoding ENCODING>
 QUIPLET_AVX2 inline bool tally_group_avx2(const char* bytes, ReadTally& tally) {
   const __m256i feed = _mm256_set1_epi8('\n');
   const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
@@ -226,8 +271,8 @@ QUIPLET_AVX2 inline bool tally_group_avx2(const char* bytes, ReadTally& tally) {
     stops = _mm256_or_si256(
         stops, _mm256_or_si256(_mm256_cmpeq_epi8(low, stop), _mm256_cmpeq_epi8(high, stop)));
     uint64_t feeds = half_mask_avx2(low, feed) | uint64_t{half_mask_avx2(high, feed)} << 32;
-    uint64_t returns = half_mask_avx2(low, carriage_return) |
-                       uint64_t{half_mask_avx2(high, carriage_return)} << 32;
+    uint64_t returns = dropped_half_avx2<ENCODING>(low, carriage_return) |
+                       uint64_t{dropped_half_avx2<ENCODING>(high, carriage_return)} << 32;
     next = advanced(feeds, returns, next);
   }
   if (!_mm256_testz_si256(stops, stops)) {
@@ -237,6 +282,7 @@ QUIPLET_AVX2 inline bool tally_group_avx2(const char* bytes, ReadTally& tally) {
   return true;
 }
 
+template <TextEncoding ENCODING>
 QUIPLET_AVX2 inline bool tally_one_chunk_avx2(const char* bytes, uint64_t limit, ReadTally& tally) {
   const __m256i feed = _mm256_set1_epi8('\n');
   const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
@@ -248,14 +294,16 @@ QUIPLET_AVX2 inline bool tally_one_chunk_avx2(const char* bytes, uint64_t limit,
     return false;
   }
   uint64_t feeds = half_mask_avx2(low, feed) | uint64_t{half_mask_avx2(high, feed)} << 32;
-  uint64_t returns =
-      half_mask_avx2(low, carriage_return) | uint64_t{half_mask_avx2(high, carriage_return)} << 32;
+  uint64_t returns = dropped_half_avx2<ENCODING>(low, carriage_return) |
+                     uint64_t{dropped_half_avx2<ENCODING>(high, carriage_return)} << 32;
   return tally_chunk(feeds, returns, limit, tally);
 }
 
+template <TextEncoding ENCODING>
 QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, ReadTally& result) {
   ReadTally tally = result;
-  size_t done = tally_in_groups(bytes, size, limit, tally, tally_group_avx2, tally_one_chunk_avx2);
+  size_t done = tally_in_groups(bytes, size, limit, tally, tally_group_avx2<ENCODING>,
+                                tally_one_chunk_avx2<ENCODING>);
   result = tally;
   return done;
 }
@@ -280,19 +328,27 @@ TallyKernel& chosen_kernel() {
   return kernel;
 }
 
-}  // namespace
-
-size_t tally_chunks(const char* bytes, size_t size, uint64_t limit, ReadTally& tally) {
+template <TextEncoding ENCODING>
+size_t tally_in(const char* bytes, size_t size, uint64_t limit, ReadTally& tally) {
   switch (chosen_kernel()) {
 #if defined(__x86_64__)
     case TallyKernel::avx2:
-      return tally_avx2(bytes, size, limit, tally);
+      return tally_avx2<ENCODING>(bytes, size, limit, tally);
     case TallyKernel::sse2:
-      return tally_sse2(bytes, size, limit, tally);
+      return tally_sse2<ENCODING>(bytes, size, limit, tally);
 #endif
     default:
-      return tally_portable(bytes, size, limit, tally);
+      return tally_portable<ENCODING>(bytes, size, limit, tally);
   }
+}
+
+}  // namespace
+
+size_t tally_chunks(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
+                    TextEncoding encoding) {
+  // Code page 437 keeps the kernels it always had; UTF-8 only adds a mask.
+  return encoding == TextEncoding::utf8 ? tally_in<TextEncoding::utf8>(bytes, size, limit, tally)
+                                        : tally_in<TextEncoding::cp437>(bytes, size, limit, tally);
 }
 
 TallyKernel tally_kernel() {

@@ -1,5 +1,6 @@
 // Line reads tallied 64 raw bytes at a time, without copying or compacting
-// the text: a chunk's line feeds and carriage returns become two bit masks,
+// the text: a chunk's line feeds and the bytes that are not characters
+// (carriage returns, and in UTF-8 continuation bytes) become two bit masks,
 // and the reads follow from their positions and population counts. This is
 // where counting and skipping spend their time, so it comes in vector forms
 // chosen by what the processor offers.
@@ -7,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "source/text_encoding.h"
 
 namespace quiplet {
 
@@ -25,12 +28,14 @@ enum class TallyKernel { portable, sse2, avx2 };
 const char* tally_kernel_name(TallyKernel kernel);
 
 /// Tallies the line reads of the whole 64-byte chunks at the head of
-/// `bytes` (raw text: carriage returns are dropped on the way). Stops in
+/// `bytes` (raw text: carriage returns, and in UTF-8 continuation bytes,
+/// are passed over as not characters). Stops in
 /// front of the first chunk that holds a Ctrl-Z or that would bring
 /// `tally.reads` up to `limit`, so that the caller can settle such a chunk a
 /// byte at a time; `tally.reads` stays below `limit` when it started below.
 /// Returns the bytes consumed, a multiple of 64.
-size_t tally_chunks(const char* bytes, size_t size, uint64_t limit, ReadTally& tally);
+size_t tally_chunks(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
+                    TextEncoding encoding = TextEncoding::cp437);
 
 /// The kernel tally_chunks runs: the widest this processor supports unless
 /// another was chosen.

@@ -51,6 +51,14 @@ struct DrawCase {
   std::optional<std::string> tagline;  // nothing: too long, drawn again
 };
 
+std::string repeated(const std::string& piece, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
 const std::string DIGITS_100 = [] {
   std::string line;
   for (int i = 0; i < 10; ++i) {
@@ -77,6 +85,17 @@ TEST_F(DrawTest, TrimsThePickedLineReadByTheRules) {
       {"NUL first", std::string("\0abc\n", 5), 1, 1, ""},
       {"a long line cut by a NUL", std::string(10, 'x') + '\0' + std::string(70, 'y') + "\n", 2, 1,
        std::string(9, 'x')},
+      // UTF-8: limits count characters, and each becomes one CP437 byte.
+      {"72 accented letters shown whole", repeated("\xC3\xA9", 72) + "\n", 1, 1,
+       std::string(72, '\x82')},
+      {"73 accented letters too long", repeated("\xC3\xA9", 73) + "\n", 1, 1, std::nullopt},
+      {"typography in UTF-8",
+       "It\xE2\x80\x99s \xE2\x80\x9C"
+       "fine\xE2\x80\x9D \xE2\x80\x94 caf\xC3\xA9\xE2\x80\xA6\r\n",
+       1, 1, "It's \"fine\" - caf\x82."},
+      {"byte order mark not shown", "\xEF\xBB\xBFone\ntwo\n", 2, 1, "one"},
+      {"CP437 bytes as they stand", "caf\x82 \xC4\xC4\xB3 \xCD\xCD\xBA\n", 1, 1,
+       "caf\x82 \xC4\xC4\xB3 \xCD\xCD\xBA"},
       // Counts from an out-of-date cache record:
       {"past the end keeps the last read", "a\nb\n" + CTRL_Z + "c\n", 3, 3, "b"},
       {"past the end, last line without LF", "one\ntwo", 4, 3, "tw"},

@@ -1,7 +1,8 @@
 // For tests and fuzz targets only: a deliberately plain model of how the
 // tagline file is read. The rules are applied a byte at a time and line reads
-// behave like fgets into an 80-byte buffer. The block scanner, with its
-// shortcuts, must agree with it.
+// behave like fgets into an 80-byte buffer. A UTF-8 file is first turned
+// into code-page-437 text as a whole, one byte per character, and then read
+// the same way. The block scanner, with its shortcuts, must agree with it.
 #pragma once
 
 #include <algorithm>
@@ -9,20 +10,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/utf8.h"
+#include "source/text_encoding.h"
+
 namespace quiplet {
 
 class ReferenceText {
  public:
   explicit ReferenceText(const std::string& raw) {
-    for (char c : raw) {
+    EncodingVerdict verdict = recognise_encoding(std::string_view(raw).substr(0, ENCODING_SAMPLE));
+    encoding_ = verdict.encoding;
+    std::string bytes;
+    for (char c : raw.substr(verdict.text_start)) {
       if (c == '\x1A') {
         break;
       }
       if (c != '\r') {
-        text_ += c;
+        bytes += c;
       }
     }
+    text_ = encoding_ == TextEncoding::utf8 ? as_cp437(bytes) : bytes;
   }
+
+  TextEncoding encoding() const { return encoding_; }
 
   void rewind() {
     position_ = 0;
@@ -98,6 +109,31 @@ class ReferenceText {
   }
 
  private:
+  /// One byte per character: a byte that is not a continuation byte and
+  /// those after it. Continuation bytes at the start or after a line feed
+  /// belong to no character and are dropped.
+  static std::string as_cp437(const std::string& bytes) {
+    std::string text;
+    std::string character;
+    auto close = [&] {
+      if (!character.empty()) {
+        text += static_cast<char>(cp437_from_utf8(character));
+        character.clear();
+      }
+    };
+    for (char c : bytes) {
+      if (!is_utf8_continuation(static_cast<uint8_t>(c))) {
+        close();
+        character = c;
+      } else if (!character.empty() && character != "\n") {
+        character += c;
+      }
+    }
+    close();
+    return text;
+  }
+
+  TextEncoding encoding_ = TextEncoding::cp437;
   std::string text_;
   size_t position_ = 0;
   bool reached_end_ = false;

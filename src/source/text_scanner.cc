@@ -1,7 +1,10 @@
 #include "source/text_scanner.h"
 
 #include <algorithm>
+#include <string>
 
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "source/chunk_tally.h"
 #include "source/tagline_file.h"
 
@@ -27,22 +30,60 @@ size_t read_size(const TextScanner& scanner) {
   return scanner.pass_read < BLOCK_SIZE ? OPENING_READ : BLOCK_SIZE;
 }
 
-/// Fills the block with the next bytes of the file. False when the text
-/// has ended.
+/// Fills the block with the next bytes of the file, past any that are not
+/// text. False when the text has ended.
 bool refill(TaglineFile& file) {
   TextScanner& scanner = file.scanner;
-  scanner.position = scanner.end = 0;
-  if (scanner.finished) {
-    return false;
+  for (;;) {
+    scanner.position = scanner.end = 0;
+    if (scanner.finished) {
+      return false;
+    }
+    size_t got = file.stream ? file.stream->read(block_data(scanner), read_size(scanner)) : 0;
+    if (got == 0) {
+      scanner.finished = true;
+      return false;
+    }
+    scanner.end = got;
+    scanner.pass_read += got;
+    size_t skipped = std::min(scanner.to_skip, got);
+    scanner.position = skipped;
+    scanner.to_skip -= skipped;
+    if (scanner.position < scanner.end) {
+      return true;
+    }
   }
-  size_t got = file.stream ? file.stream->read(block_data(scanner), read_size(scanner)) : 0;
-  if (got == 0) {
-    scanner.finished = true;
-    return false;
+}
+
+/// Reads the head of the file once and decides its encoding from it. The
+/// stream is left wherever the sample ended.
+void settle_encoding(TaglineFile& file) {
+  TextScanner& scanner = file.scanner;
+  scanner.encoding_known = true;
+  if (!file.stream || !file.stream->rewind()) {
+    return;
   }
-  scanner.end = got;
-  scanner.pass_read += got;
-  return true;
+  // The scanner's own block takes the sample, to be overwritten by the
+  // first read of the text: no buffer of its own to clear, and no page
+  // touched that the text's first read would not touch anyway.
+  static_assert(BLOCK_SIZE >= ENCODING_SAMPLE);
+  std::string spare;
+  char* sample = nullptr;
+  if (scanner.block.empty()) {
+    sample = block_data(scanner);
+  } else {
+    spare.resize(ENCODING_SAMPLE);
+    sample = spare.data();
+  }
+  size_t filled = 0;
+  while (filled < ENCODING_SAMPLE) {
+    size_t got = file.stream->read(sample + filled, ENCODING_SAMPLE - filled);
+    if (got == 0) {
+      break;
+    }
+    filled += got;
+  }
+  scanner.verdict = recognise_encoding(std::string_view(sample, filled));
 }
 
 /// Whether there is a byte to look at, refilling the block when it is used
@@ -59,18 +100,11 @@ void end_text_here(TextScanner& scanner) {
   scanner.finished = true;
 }
 
-}  // namespace
-
-void restart_text(TaglineFile& file) {
-  if (file.stream) {
-    file.stream->rewind();
-  }
-  file.scanner.position = file.scanner.end = 0;
-  file.scanner.pass_read = 0;
-  file.scanner.finished = false;
-}
-
-SkippedReads skip_line_reads(TaglineFile& file, uint64_t limit) {
+/// skip_line_reads for one encoding: characters are counted, and the bytes
+/// that are not characters (carriage returns, and continuation bytes in
+/// UTF-8) passed over.
+template <TextEncoding ENCODING>
+SkippedReads skip_reads_in(TaglineFile& file, uint64_t limit) {
   TextScanner& scanner = file.scanner;
   // A call starts at the boundary of a line read, so the read in progress
   // starts empty; reads cut a line every 79 characters counted from its
@@ -78,8 +112,8 @@ SkippedReads skip_line_reads(TaglineFile& file, uint64_t limit) {
   ReadTally tally;
   while (tally.reads < limit && has_bytes(file)) {
     const char* bytes = block_data(scanner);
-    scanner.position +=
-        tally_chunks(bytes + scanner.position, scanner.end - scanner.position, limit, tally);
+    scanner.position += tally_chunks(bytes + scanner.position, scanner.end - scanner.position,
+                                     limit, tally, ENCODING);
     // The chunk the tally stopped in front of (it holds a Ctrl-Z or the
     // limit's read), or the block's last bytes, a byte at a time.
     size_t stop = std::min(scanner.end, scanner.position + TALLY_CHUNK);
@@ -92,6 +126,11 @@ SkippedReads skip_line_reads(TaglineFile& file, uint64_t limit) {
       ++scanner.position;
       if (c == CARRIAGE_RETURN) {
         continue;
+      }
+      if constexpr (ENCODING == TextEncoding::utf8) {
+        if (is_utf8_continuation(static_cast<uint8_t>(c))) {
+          continue;
+        }
       }
       ++tally.partial;
       if (c == '\n' || tally.partial == LINE_READ_LIMIT) {
@@ -111,7 +150,8 @@ SkippedReads skip_line_reads(TaglineFile& file, uint64_t limit) {
   return skipped;
 }
 
-size_t take_line_read(TaglineFile& file, LineBuffer& line) {
+/// A line read of a code-page-437 file: its bytes as they stand.
+size_t take_cp437_read(TaglineFile& file, LineBuffer& line) {
   TextScanner& scanner = file.scanner;
   size_t length = 0;
   while (length < LINE_READ_LIMIT && has_bytes(file)) {
@@ -133,6 +173,96 @@ size_t take_line_read(TaglineFile& file, LineBuffer& line) {
     line[length] = '\0';
   }
   return length;
+}
+
+/// A line read of a UTF-8 file: each character becomes one code-page-437
+/// byte once its last continuation byte has been seen. A read that has its
+/// 79 characters still takes the continuation bytes of the last one.
+size_t take_utf8_read(TaglineFile& file, LineBuffer& line) {
+  TextScanner& scanner = file.scanner;
+  size_t length = 0;
+  std::array<char, UTF8_MAX_BYTES + 1> character{};
+  size_t character_size = 0;  // 0 while no character is open
+  auto close_character = [&] {
+    if (character_size > 0) {
+      std::string_view bytes(character.data(), std::min(character_size, character.size()));
+      line[length++] = static_cast<char>(cp437_from_utf8(bytes));
+      character_size = 0;
+    }
+  };
+  while (has_bytes(file)) {
+    char c = block_data(scanner)[scanner.position];
+    if (c == END_OF_TEXT) {
+      end_text_here(scanner);
+      break;
+    }
+    if (c == CARRIAGE_RETURN) {
+      ++scanner.position;
+      continue;
+    }
+    if (is_utf8_continuation(static_cast<uint8_t>(c))) {
+      ++scanner.position;
+      if (character_size > 0) {
+        // More bytes than any character has are kept count of, not kept.
+        if (character_size < character.size()) {
+          character[character_size] = c;
+        }
+        ++character_size;
+      }
+      continue;
+    }
+    if (length + (character_size > 0 ? 1 : 0) == LINE_READ_LIMIT) {
+      break;
+    }
+    close_character();
+    ++scanner.position;
+    if (c == '\n') {
+      line[length++] = c;
+      break;
+    }
+    character[0] = c;
+    character_size = 1;
+  }
+  close_character();
+  if (length > 0) {
+    line[length] = '\0';
+  }
+  return length;
+}
+
+}  // namespace
+
+void restart_text(TaglineFile& file) {
+  if (!file.scanner.encoding_known) {
+    settle_encoding(file);
+  }
+  if (file.stream) {
+    file.stream->rewind();
+  }
+  file.scanner.position = file.scanner.end = 0;
+  file.scanner.pass_read = 0;
+  file.scanner.finished = false;
+  file.scanner.to_skip = file.scanner.verdict.text_start;
+}
+
+TextEncoding text_encoding(TaglineFile& file) {
+  // Undecided only before anything was read, so starting the pass here
+  // loses nothing.
+  if (!file.scanner.encoding_known) {
+    restart_text(file);
+  }
+  return file.scanner.verdict.encoding;
+}
+
+SkippedReads skip_line_reads(TaglineFile& file, uint64_t limit) {
+  return text_encoding(file) == TextEncoding::utf8
+             ? skip_reads_in<TextEncoding::utf8>(file, limit)
+             : skip_reads_in<TextEncoding::cp437>(file, limit);
+}
+
+size_t take_line_read(TaglineFile& file, LineBuffer& line) {
+  return text_encoding(file) == TextEncoding::utf8 ? take_utf8_read(file, line)
+                                                   : take_cp437_read(file, line);
 }
 
 }  // namespace quiplet

@@ -1,6 +1,12 @@
 // The tagline file's text, scanned a block at a time: carriage returns are
 // dropped, the first Ctrl-Z ends it, and it is consumed as line reads of at
 // most 79 characters (a line feed ends a read early and belongs to it).
+//
+// In a UTF-8 file a character is a byte that is not a continuation byte,
+// with the continuation bytes after it, and each becomes one code-page-437
+// byte as it is read. Continuation bytes that follow no character (at the
+// start of the text, or after a line feed) are dropped like carriage
+// returns.
 #pragma once
 
 #include <array>
@@ -8,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "source/text_encoding.h"
 
 namespace quiplet {
 
@@ -42,6 +50,11 @@ struct TextScanner {
   size_t end = 0;         // the end of the block's bytes, or the Ctrl-Z met in it
   size_t pass_read = 0;   // bytes read since the text was last restarted
   bool finished = false;  // a Ctrl-Z was met or the stream gave no more
+  /// Decided from the file's start before its first pass, and the same in
+  /// every pass after it, so that counts and draws always agree.
+  bool encoding_known = false;
+  EncodingVerdict verdict{};
+  size_t to_skip = 0;  // bytes still to pass over before the text starts
 };
 
 struct SkippedReads {
@@ -50,15 +63,20 @@ struct SkippedReads {
 };
 
 /// Rewinds the stream and forgets the block, so that the text is read again
-/// from its start (and up to the same Ctrl-Z).
+/// from its start (and up to the same Ctrl-Z). The first call decides the
+/// file's encoding.
 void restart_text(TaglineFile& file);
+
+/// The file's encoding, deciding it first if no pass has yet.
+TextEncoding text_encoding(TaglineFile& file);
 
 /// Performs up to `limit` line reads without keeping their characters.
 /// Stops early, with fewer reads, when the text ends.
 SkippedReads skip_line_reads(TaglineFile& file, uint64_t limit);
 
-/// Performs one line read into `line` and returns its length. Returns 0 and
-/// leaves `line` untouched when no character is left.
+/// Performs one line read into `line` and returns its length in characters
+/// (code-page-437 bytes). Returns 0 and leaves `line` untouched when no
+/// character is left.
 size_t take_line_read(TaglineFile& file, LineBuffer& line);
 
 }  // namespace quiplet

@@ -229,6 +229,107 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnRandomTextsOfManyChunks) {
   }
 }
 
+/// `count` copies of `piece`.
+std::string repeated(const std::string& piece, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
+const std::string E_ACUTE = "\xC3\xA9";         // é, 82h
+const std::string LIGHT_LINE = "\xE2\x94\x80";  // ─, C4h
+const std::string FACE = "\xF0\x9F\x98\x80";    // no such glyph: '?'
+const std::string QUOTE = "\xE2\x80\x99";       // ’, '
+
+/// Valid UTF-8 a little longer than the sample the encoding is judged on,
+/// so that whatever follows it is read as UTF-8, well formed or not.
+std::string utf8_head() {
+  return repeated(repeated(E_ACUTE, 150) + "\n", ENCODING_SAMPLE / 301 + 1);
+}
+
+// In a UTF-8 file a character of two to four bytes counts once towards the
+// 79 and becomes one byte, wherever the blocks and chunks cut it.
+TEST_P(TextScannerTest, AgreesWithTheModelOnUtf8Texts) {
+  const std::string texts[] = {
+      E_ACUTE + "\n",
+      "caf" + E_ACUTE + "\r\nna" + E_ACUTE + "ve\n",
+      repeated(E_ACUTE, 78) + "\n",
+      repeated(E_ACUTE, 79) + "\n",
+      repeated(E_ACUTE, 80) + "\n",
+      repeated(LIGHT_LINE, 79) + "x\n",
+      repeated(FACE, 100) + "\n",
+      repeated(E_ACUTE + QUOTE + FACE + "a", 30),
+      E_ACUTE + "\xC3\r\xA9\n",  // a carriage return inside a character
+      E_ACUTE + std::string("\0", 1) + E_ACUTE + "\n",
+      "\xEF\xBB\xBF"
+      "plain\n",  // a byte order mark
+      "\xEF\xBB\xBF",
+      "\xEF\xBB\xBF\r\n\x1A",
+      "\xEF\xBB\xBF" + std::string(78, 'a') + "\n",
+      repeated(E_ACUTE, 79),
+      repeated(E_ACUTE, 78),
+  };
+  for (const std::string& text : texts) {
+    ASSERT_EQ(ReferenceText(text).encoding(), TextEncoding::utf8) << testing::PrintToString(text);
+    for (size_t block_size : BLOCK_SIZES) {
+      expect_agreement(text, block_size);
+    }
+  }
+}
+
+// Past the sample, bytes that are not well-formed UTF-8 still make
+// characters: the scanner and the model must read them the same way.
+TEST_P(TextScannerTest, AgreesWithTheModelOnMalformedUtf8AfterTheSample) {
+  const std::string tails[] = {
+      "\n\x80\x80"
+      "b\n",                           // continuation bytes after a line feed
+      "a\x80\n",                       // after an ASCII character
+      E_ACUTE + "\xA9\xA9\xA9\xA9\n",  // too many after a lead byte
+      "\xC3\x1A\xA9\n",                // a Ctrl-Z inside a character
+      "\xC3"
+      "a\xE2\x94\n",  // cut characters
+      repeated(E_ACUTE, 78) + "\xC3\x80\x80\x80\x80\x80\x80\n",
+      "\xC3",
+  };
+  const std::string head = utf8_head();
+  for (const std::string& tail : tails) {
+    ASSERT_EQ(ReferenceText(head + tail).encoding(), TextEncoding::utf8);
+    for (size_t block_size : {7, 64, 80, 301}) {
+      expect_agreement(head + tail, block_size);
+    }
+  }
+}
+
+TEST_P(TextScannerTest, AgreesWithTheModelOnRandomUtf8Texts) {
+  const std::string pieces[] = {"a",   "\n",  "\r",   E_ACUTE, LIGHT_LINE,
+                                FACE,  QUOTE, "\x80", "\xC3",  std::string("\0", 1),
+                                "\x1A"};
+  std::discrete_distribution<size_t> pick_piece({40, 4, 3, 20, 10, 5, 5, 2, 2, 1, 0.1});
+  std::uniform_int_distribution<size_t> length(0, 300);
+  std::uniform_int_distribution<size_t> blocks(1, 9);
+  std::uniform_int_distribution<size_t> large_blocks(64, 300);
+  const std::string head = utf8_head();
+  std::mt19937 random(1212);
+  for (int i = 0; i < 300; ++i) {
+    std::string tail;
+    for (size_t n = length(random); n > 0; --n) {
+      tail += pieces[pick_piece(random)];
+    }
+    // Most texts are judged whole: with a stray byte they read as code page
+    // 437, which must agree too. Now and then one comes after the head.
+    if (i % 10 == 0) {
+      expect_agreement(head + tail, large_blocks(random));
+    } else {
+      expect_agreement(E_ACUTE + tail, i % 8 == 0 ? OWN_BLOCK : blocks(random));
+    }
+    if (HasFailure()) {
+      return;
+    }
+  }
+}
+
 // Many blocks and the count's ceiling: the tally must stop exactly at the
 // 65,536th read, and a skip land exactly on the read it was asked for.
 TEST_P(TextScannerTest, AgreesWithTheModelOnALargeText) {

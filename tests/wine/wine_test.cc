@@ -174,6 +174,11 @@ TEST_P(SameBytesAsLinux, OutputFileStandardOutputAndCacheRecord) {
     linux_args.push_back(c.output_option + (linux_dir.harness() / "OUT.TXT").string());
     windows_args.push_back(c.output_option + windows_path(windows_dir.harness() / "OUT.TXT"));
   }
+  if (c.output_option.empty()) {
+    // In a UTF-8 locale the Linux build writes the box as UTF-8 text; in
+    // any other it writes the file's bytes, as the Windows build does.
+    linux_env.push_back("LC_ALL=C");
+  }
   if (c.cache_in_variable) {
     linux_env.push_back("QUIPLET=" + (linux_dir.harness() / "cache").string());
     windows_env.push_back("QUIPLET=" + windows_path(windows_dir.harness() / "cache"));
@@ -208,6 +213,69 @@ INSTANTIATE_TEST_SUITE_P(
         SameBytesCase{"PlainFileOfPcGlyphs", "Caf\x82 \xC4\xC4 \x01 na\xA4ve", "/O", {}, true},
         SameBytesCase{"StandardOutputWithoutAConsole", "No console, no screen", "", {}, true}),
     [](const testing::TestParamInfo<SameBytesCase>& info) { return info.param.name; });
+
+struct RefusalCase {
+  const char* name;
+  /// Sets the scene in the run's directory, which holds TAGS.TXT.
+  void (*prepare)(const std::filesystem::path& dir);
+  /// The output option's file name, if any.
+  std::string output;
+  /// The first words of standard error.
+  std::string message;
+  /// A file whose bytes the run must leave as they were.
+  std::string kept;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefusesAsLinuxDoes : public testing::TestWithParam<RefusalCase> {};
+
+/// What the program must not write to, it does not write to on Windows
+/// either: the same status, the same message, the file untouched.
+TEST_P(RefusesAsLinuxDoes, SameStatusMessageAndNothingWritten) {
+  const RefusalCase& c = GetParam();
+  TestDir linux_dir;
+  TestDir windows_dir;
+  ProcessResult runs[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::filesystem::path dir = (i == 0 ? linux_dir : windows_dir).work();
+    write_file(dir / "TAGS.TXT", tagline_file({"Keep me as I am"}));
+    write_file(dir / "PRECIOUS.TXT", "precious\r\n");
+    c.prepare(dir);
+    std::vector<std::string> args = {
+        "/T" + (i == 0 ? (dir / "TAGS.TXT").string() : windows_path(dir / "TAGS.TXT"))};
+    if (!c.output.empty()) {
+      args.push_back("/O" + (i == 0 ? (dir / c.output).string() : windows_path(dir / c.output)));
+    }
+    runs[i] = i == 0 ? run_linux(dir, args, {}) : run_windows(dir, args, {});
+    EXPECT_EQ(read_file(dir / c.kept),
+              c.kept == "TAGS.TXT" ? tagline_file({"Keep me as I am"}) : "precious\r\n")
+        << (i == 0 ? "Linux" : "Windows");
+  }
+  EXPECT_EQ(runs[0].status, 1);
+  EXPECT_EQ(runs[1].status, runs[0].status);
+  EXPECT_EQ(runs[0].err.rfind(c.message, 0), 0u) << runs[0].err;
+  EXPECT_EQ(runs[1].err.rfind(c.message, 0), 0u) << runs[1].err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wine, RefusesAsLinuxDoes,
+    testing::Values(
+        RefusalCase{"OutputIsTheTaglineFileInOtherCase", [](const std::filesystem::path&) {},
+                    "tags.txt", "Cannot find/open ", "TAGS.TXT"},
+        RefusalCase{"OutputIsASecondNameOfTheTaglineFile",
+                    [](const std::filesystem::path& dir) {
+                      std::filesystem::create_hard_link(dir / "TAGS.TXT", dir / "OTHER.TXT");
+                    },
+                    "OTHER.TXT", "Cannot find/open ", "TAGS.TXT"},
+        RefusalCase{"CacheIsASecondNameOfAnotherFile",
+                    [](const std::filesystem::path& dir) {
+                      std::filesystem::create_hard_link(dir / "PRECIOUS.TXT", dir / "QUIPLET.CFG");
+                    },
+                    "", "Error opening QUIPLET.CFG", "PRECIOUS.TXT"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e

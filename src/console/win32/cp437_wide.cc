@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "platform/cp437.h"
 
 namespace quiplet {
 namespace {

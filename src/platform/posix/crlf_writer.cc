@@ -66,8 +66,8 @@ void CrlfWriter::write(std::string_view text) {
   }
 }
 
-void CrlfWriter::write_verbatim(std::string_view text) {
-  pending_.append(text);
+void CrlfWriter::write_as_is(std::string_view bytes) {
+  pending_.append(bytes);
   if (pending_.size() >= BUFFER_CAPACITY) {
     flush();
   }

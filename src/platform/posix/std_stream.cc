@@ -19,10 +19,10 @@ class PosixStdStream : public StdStream {
   PosixStdStream& operator=(const PosixStdStream&) = delete;
 
   void write(std::string_view text) override { writer_.write(text); }
-  void write_verbatim(std::string_view text) override { writer_.write_verbatim(text); }
   bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
   bool locale_utf8() const override { return utf8_; }
+  void write_unix(std::string_view bytes) override { writer_.write_as_is(bytes); }
   void flush() override { writer_.flush(); }
 
  private:

@@ -86,6 +86,17 @@ TEST(StdStream, LongTextPassesWhole) {
   EXPECT_TRUE(got == expected);
 }
 
+TEST(StdStream, UnixTextKeepsItsLineFeedsBesideDosText) {
+  Pipe pipe;
+  ASSERT_TRUE(pipe.ok());
+  auto stream = make_std_stream(pipe.writer());
+  stream->write("dos\n");
+  stream->write_unix("unix\n\xE2\x94\x80\n");
+  stream->write("dos\n");
+  stream.reset();
+  EXPECT_EQ(pipe.drain(), "dos\r\nunix\n\xE2\x94\x80\ndos\r\n");
+}
+
 TEST(StdStream, PipeIsNoGlyphTerminal) {
   Pipe pipe;
   ASSERT_TRUE(pipe.ok());

@@ -1,4 +1,4 @@
-#include "console/cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +79,57 @@ TEST(Cp437Test, StandInsForLineDrawing) {
   };
   for (const auto& [byte, stand_in] : cases) {
     EXPECT_EQ(cp437_stand_in(byte), stand_in) << "byte " << int{byte};
+  }
+}
+
+}  // namespace
+}  // namespace quiplet
+
+namespace quiplet {
+namespace {
+
+// Every glyph the screen shows for a byte above 127 reads back as that
+// byte; the glyphs of control codes read back as their printable stand-ins.
+TEST(Cp437FromUnicodeTest, InvertsTheGlyphTable) {
+  for (int byte = 1; byte < 255; ++byte) {
+    const long code = single_code_point(cp437_glyph(static_cast<uint8_t>(byte)));
+    const auto expected = byte < 0x20 || byte == 0x7F
+                              ? static_cast<uint8_t>(cp437_stand_in(static_cast<uint8_t>(byte)))
+                              : static_cast<uint8_t>(byte);
+    EXPECT_EQ(cp437_from_code_point(static_cast<char32_t>(code)), expected) << "byte " << byte;
+    EXPECT_EQ(cp437_from_utf8(cp437_glyph(static_cast<uint8_t>(byte))), expected)
+        << "byte " << byte;
+  }
+}
+
+TEST(Cp437FromUnicodeTest, TypographyAndTheRest) {
+  const std::pair<std::string_view, uint8_t> cases[] = {
+      {"\t", '\t'},
+      {"\xC2\xA0", ' '},       // no-break space
+      {"\xE2\x80\x98", '\''},  // ‘
+      {"\xE2\x80\x99", '\''},  // ’
+      {"\xE2\x80\x9C", '"'},   // “
+      {"\xE2\x80\x9D", '"'},   // ”
+      {"\xE2\x80\x9E", '"'},   // „
+      {"\xE2\x80\x93", '-'},   // –
+      {"\xE2\x80\x94", '-'},   // —
+      {"\xE2\x88\x92", '-'},   // −
+      {"\xE2\x80\xA6", '.'},   // …
+      {"\xE2\x80\xB9", '<'},   // ‹
+      {"\xE2\x86\x92", '>'},   // → is the glyph of Ctrl-Z
+      {"\xE2\x97\x99", '#'},   // ◙ is the glyph of the line feed
+      {"\xE2\x99\xAA", '?'},   // ♪ is the glyph of the carriage return
+      {"\xE2\x98\xBA", 'o'},   // ☺
+      {"\xE2\x8C\x82", '^'},   // ⌂ is the glyph of 127
+      {"\xC3\xA3", '?'},       // ã: no such letter on the PC
+      {"\xE2\x82\xAC", '?'},   // €
+      {"\xF0\x9F\x98\x80", '?'},
+      {"\xEF\xBB\xBF", '?'},  // a byte order mark inside the text
+      {"\xC3", '?'},
+      {"\xC0\x80", '?'},
+  };
+  for (const auto& [sequence, byte] : cases) {
+    EXPECT_EQ(cp437_from_utf8(sequence), byte) << testing::PrintToString(std::string(sequence));
   }
 }
 

@@ -1,0 +1,92 @@
+#include "platform/utf8.h"
+
+#include <cstring>
+
+namespace quiplet {
+namespace {
+
+/// The length of the character a lead byte starts, or 0 when it cannot
+/// start one.
+size_t sequence_length(uint8_t lead) {
+  if (lead < 0x80) {
+    return 1;
+  }
+  if (lead < 0xC2) {
+    return 0;
+  }
+  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+}
+
+/// Whether the bytes of a character cut short could still begin a
+/// well-formed one: the second byte rules out overlong forms, surrogates
+/// and code points past U+10FFFF.
+bool could_begin_character(std::string_view start) {
+  const auto lead = static_cast<uint8_t>(start[0]);
+  for (size_t i = 1; i < start.size(); ++i) {
+    if (!is_utf8_continuation(static_cast<uint8_t>(start[i]))) {
+      return false;
+    }
+  }
+  if (start.size() < 2) {
+    return true;
+  }
+  const auto second = static_cast<uint8_t>(start[1]);
+  switch (lead) {
+    case 0xE0:
+      return second >= 0xA0;
+    case 0xED:
+      return second < 0xA0;
+    case 0xF0:
+      return second >= 0x90;
+    case 0xF4:
+      return second < 0x90;
+    default:
+      return true;
+  }
+}
+
+/// Skips the ASCII bytes from `at`, 32 at a time where it can: most
+/// samples are nothing but ASCII.
+size_t skip_ascii(std::string_view piece, size_t at) {
+  constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+  for (; piece.size() - at >= 32; at += 32) {
+    uint64_t words[4];
+    std::memcpy(words, piece.data() + at, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & HIGH_BITS) != 0) {
+      break;
+    }
+  }
+  while (at < piece.size() && static_cast<uint8_t>(piece[at]) < 0x80) {
+    ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+Utf8Reading read_as_utf8(std::string_view piece, PieceEnd end) {
+  bool multibyte = false;
+  size_t at = skip_ascii(piece, 0);
+  while (at < piece.size()) {
+    size_t length = sequence_length(static_cast<uint8_t>(piece[at]));
+    if (length == 0) {
+      return Utf8Reading::malformed;
+    }
+    if (length > piece.size() - at) {
+      // Only whole characters are evidence: a lone lead byte at the cut
+      // is as likely a code-page-437 line-drawing character.
+      if (end == PieceEnd::text_end || !could_begin_character(piece.substr(at))) {
+        return Utf8Reading::malformed;
+      }
+      break;
+    }
+    if (!decode_utf8(piece.substr(at, length))) {
+      return Utf8Reading::malformed;
+    }
+    multibyte = multibyte || length > 1;
+    at = skip_ascii(piece, at + length);
+  }
+  return multibyte ? Utf8Reading::multibyte : Utf8Reading::ascii;
+}
+
+}  // namespace quiplet

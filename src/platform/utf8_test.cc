@@ -1,0 +1,74 @@
+#include "platform/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace quiplet {
+namespace {
+
+TEST(Utf8Test, DecodesOneWellFormedCharacter) {
+  const std::pair<std::string_view, std::optional<char32_t>> cases[] = {
+      {"A", U'A'},
+      {"\xC3\xA9", U'é'},
+      {"\xE2\x94\x80", U'─'},
+      {"\xF0\x9F\x98\x80", U'\U0001F600'},
+      {"\xF4\x8F\xBF\xBF", U'\U0010FFFF'},
+      {"", std::nullopt},
+      {"\x80", std::nullopt},          // a lone continuation byte
+      {"\xC3", std::nullopt},          // cut short
+      {"\xC3\xA9\xA9", std::nullopt},  // one byte too many
+      {"\xC3"
+       "A",
+       std::nullopt},                      // no continuation
+      {"\xC0\x80", std::nullopt},          // overlong NUL
+      {"\xC1\xBF", std::nullopt},          // overlong
+      {"\xE0\x9F\xBF", std::nullopt},      // overlong three-byte
+      {"\xF0\x8F\xBF\xBF", std::nullopt},  // overlong four-byte
+      {"\xED\xA0\x80", std::nullopt},      // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", std::nullopt},
+      {"\xFF", std::nullopt},
+  };
+  for (const auto& [sequence, code] : cases) {
+    EXPECT_EQ(decode_utf8(sequence), code) << testing::PrintToString(std::string(sequence));
+  }
+}
+
+TEST(Utf8Test, ReadsPiecesOfText) {
+  const std::string ascii_page(4096, 'a');
+  struct Case {
+    std::string piece;
+    PieceEnd end;
+    Utf8Reading reading;
+  };
+  const Case cases[] = {
+      {"", PieceEnd::text_end, Utf8Reading::ascii},
+      {"plain\n", PieceEnd::text_end, Utf8Reading::ascii},
+      {"caf\xC3\xA9\n", PieceEnd::text_end, Utf8Reading::multibyte},
+      {ascii_page + "\xE2\x80\x99", PieceEnd::text_end, Utf8Reading::multibyte},
+      // Code page 437: accents and line drawing.
+      {"caf\x82\n", PieceEnd::text_end, Utf8Reading::malformed},
+      {"\xC4\xC4\xB3", PieceEnd::text_end, Utf8Reading::malformed},
+      {"\xCD\xCD\xBA", PieceEnd::text_end, Utf8Reading::malformed},
+      {"\xDA\xC4\xBF\n\xB3 x \xB3\n", PieceEnd::text_end, Utf8Reading::malformed},
+      // A character cut by the end of the piece.
+      {"caf\xC3", PieceEnd::text_end, Utf8Reading::malformed},
+      {"caf\xC3", PieceEnd::cut, Utf8Reading::ascii},
+      {"\xC3\xA9 \xE2\x94", PieceEnd::cut, Utf8Reading::multibyte},
+      {"\xC3\xA9 \xE0\x80", PieceEnd::cut, Utf8Reading::malformed},  // would be overlong
+      {"\xC3\xA9 \xED\xA0", PieceEnd::cut, Utf8Reading::malformed},  // would be a surrogate
+      {"\xC3\xA9 \xC3"
+       "A",
+       PieceEnd::cut, Utf8Reading::malformed},
+      {"\xC3\xA9\x80", PieceEnd::cut, Utf8Reading::malformed},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_as_utf8(c.piece, c.end), c.reading) << testing::PrintToString(
+        c.piece.size() > 40 ? c.piece.substr(c.piece.size() - 40) : c.piece);
+  }
+}
+
+}  // namespace
+}  // namespace quiplet
