@@ -175,7 +175,8 @@ struct RecipeSetting {
     fs::create_directory(bin);
     std::string wrapper = "#!/bin/sh\nexec";
     for (const std::string& word : quiplet_command()) {
-      wrapper += " " + single_quoted(word);
+      wrapper += ' ';
+      wrapper += single_quoted(word);
     }
     write_file(bin / "quiplet", wrapper + " \"$@\"\n");
     fs::permissions(bin / "quiplet", fs::perms::owner_all | fs::perms::group_read |

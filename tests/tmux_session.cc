@@ -313,7 +313,8 @@ void TmuxSession::start_program(const ProgramRun& run) {
   write_file(script, launcher_script(harness(), run));
   std::string command = "bash --norc --noprofile " + single_quoted(script.string());
   for (const std::string& arg : run.args) {
-    command += " " + single_quoted(arg);
+    command += ' ';
+    command += single_quoted(arg);
   }
   send_text(command);
   send_key("Enter");

@@ -36,8 +36,10 @@ std::string sgr_for_attribute(uint8_t attr, bool chosen, uint8_t normal, const R
     if (bright && !style.bright_colors) {
       sgr += ";1";
     }
-    sgr += ";" + std::to_string(base + sgr_color_index(foreground & 0x07));
-    sgr += ";" + std::to_string(40 + sgr_color_index(background));
+    sgr += ';';
+    sgr += std::to_string(base + sgr_color_index(foreground & 0x07));
+    sgr += ';';
+    sgr += std::to_string(40 + sgr_color_index(background));
   } else {
     // Without colours, what a monochrome adapter shows: bright as bold, a
     // lit background as reverse video.

@@ -11,6 +11,11 @@ std::string blank_row(int columns) {
   return std::string(static_cast<size_t>(columns), ' ');
 }
 
+std::string text_then_blanks(std::string text, int blanks) {
+  text.append(static_cast<size_t>(blanks), ' ');
+  return text;
+}
+
 TEST(ScreenTest, StartsBlankInTheNormalAttributeWithoutBlink) {
   Screen screen(80, 25, 0x87);
   EXPECT_EQ(screen.normal_attribute(), 0x07);
@@ -89,9 +94,9 @@ TEST(ScreenTest, WritingBelowTheLastRowScrollsWithANewRowInTheCurrentAttribute) 
   screen.move_cursor(79, 25);
   screen.put_text("xyz");
 
-  EXPECT_EQ(screen.row_text(1), "second" + blank_row(74));
+  EXPECT_EQ(screen.row_text(1), text_then_blanks("second", 74));
   EXPECT_EQ(screen.row_text(24), blank_row(78) + "xy");
-  EXPECT_EQ(screen.row_text(25), "z" + blank_row(79));
+  EXPECT_EQ(screen.row_text(25), text_then_blanks("z", 79));
   EXPECT_EQ(screen.at(1, 25), (Cell{'z', 0x47, true}));
   EXPECT_EQ(screen.at(2, 25), (Cell{' ', 0x47, true}));
   EXPECT_EQ(screen.at(80, 24), (Cell{'y', 0x47, true}));

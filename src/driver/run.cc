@@ -14,6 +14,7 @@
 #include "present/colors.h"
 #include "present/display.h"
 #include "present/output_writer.h"
+#include "present/title.h"
 #include "source/cache.h"
 #include "source/draw.h"
 #include "source/tagline_file.h"

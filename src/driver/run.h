@@ -22,9 +22,6 @@ struct Surroundings {
   StdStream& err;
 };
 
-/// The title line that --version prints.
-inline constexpr const char* TITLE_LINE = "Quiplet Motto Show v1.11";
-
 /// Runs the program on `words` (the first is the program's own path and is
 /// never examined) and returns the exit status: 0 after Esc or once the box
 /// is written, 1 after the usage screen.

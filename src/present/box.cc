@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "present/box_chars.h"
+#include "present/title.h"
 
 namespace quiplet {
 
 namespace {
 
 constexpr int SCREEN_COLUMNS = 80;
+/// The title as the top edge shows it: bracketed, a space either side.
+constexpr int FRAMED_TITLE_WIDTH = static_cast<int>(TITLE_LINE.size()) + 4;
 
 std::string build_footer(uint16_t pick, uint16_t line_count) {
   // Through unsigned so that a count above 32,767 never shows a sign.
@@ -18,8 +21,12 @@ std::string build_footer(uint16_t pick, uint16_t line_count) {
 
 std::string build_top_edge(int width) {
   std::string row(1, BOX_TOP_LEFT);
-  row += BOX_TITLE;
-  row.append(width - static_cast<int>(BOX_TITLE.size()) - 2, BOX_HORIZONTAL);
+  row += BOX_TITLE_OPEN;
+  row += ' ';
+  row += TITLE_LINE;
+  row += ' ';
+  row += BOX_TITLE_CLOSE;
+  row.append(width - FRAMED_TITLE_WIDTH - 2, BOX_HORIZONTAL);
   row += BOX_TOP_RIGHT;
   return row;
 }
@@ -57,8 +64,7 @@ TaglineBox build_box(std::string_view tagline, uint16_t pick, uint16_t line_coun
   std::string footer = build_footer(pick, line_count);
   // The footer (at most 21 characters) always fits in the title's width,
   // so only the tagline can widen the box.
-  int width =
-      std::max(static_cast<int>(tagline.size()) + 4, static_cast<int>(BOX_TITLE.size()) + 2);
+  int width = std::max(static_cast<int>(tagline.size()) + 4, FRAMED_TITLE_WIDTH + 2);
 
   TaglineBox box;
   box.box_width = width;

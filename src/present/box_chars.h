@@ -3,8 +3,6 @@
 // carries them unchanged.
 #pragma once
 
-#include <string_view>
-
 namespace quiplet {
 
 inline constexpr char BOX_TOP_LEFT = '\xDA';
@@ -15,8 +13,5 @@ inline constexpr char BOX_HORIZONTAL = '\xC4';
 inline constexpr char BOX_VERTICAL = '\xB3';
 inline constexpr char BOX_TITLE_OPEN = '\xB4';
 inline constexpr char BOX_TITLE_CLOSE = '\xC3';
-
-/// The top edge's title, bracketed by BOX_TITLE_OPEN and BOX_TITLE_CLOSE.
-inline constexpr std::string_view BOX_TITLE = "\xB4 Quiplet Motto Show v1.11 \xC3";
 
 }  // namespace quiplet

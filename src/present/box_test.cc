@@ -92,15 +92,18 @@ void expect_well_formed(const TaglineBox& box, const ShapeCase& c, const std::st
   top += '\xBF';
   EXPECT_EQ(box.rows[0], top);
 
-  std::string blank = "\xB3" + std::string(w - 2, ' ') + "\xB3";
+  std::string blank(1, '\xB3');
+  blank.append(w - 2, ' ');
+  blank += '\xB3';
   EXPECT_EQ(box.rows[1], blank);
   EXPECT_EQ(box.rows[3], blank);
 
   std::string middle = "\xB3 " + tagline + std::string(w - tagline.size() - 4, ' ') + " \xB3";
   EXPECT_EQ(box.rows[2], middle);
 
-  std::string bottom =
-      "\xC0" + std::string(w - c.footer.size() - 3, '\xC4') + c.footer + "\xC4\xD9";
+  std::string bottom(1, '\xC0');
+  bottom.append(w - c.footer.size() - 3, '\xC4');
+  bottom += c.footer + "\xC4\xD9";
   EXPECT_EQ(box.rows[4], bottom);
   EXPECT_GE(w - static_cast<int>(c.footer.size()) - 3, 6);
 }
