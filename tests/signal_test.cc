@@ -1,5 +1,6 @@
 // A signal from outside while the program waits for a key: the terminal is
-// given back as it was, and the signal still ends the program.
+// given back as it was, and the signal still ends the program. Every signal
+// whose default action ends a process, not only the usual four.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -45,7 +46,12 @@ TEST_P(EndedBySignal, TerminalIsRestoredAndStatusTellsTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndedBySignal,
                          testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Hup", SIGHUP},
-                                         SignalCase{"Int", SIGINT}, SignalCase{"Quit", SIGQUIT}),
+                                         SignalCase{"Int", SIGINT}, SignalCase{"Quit", SIGQUIT},
+                                         SignalCase{"Usr1", SIGUSR1}, SignalCase{"Usr2", SIGUSR2},
+                                         SignalCase{"Alrm", SIGALRM}, SignalCase{"Xfsz", SIGXFSZ},
+                                         SignalCase{"Pipe", SIGPIPE}, SignalCase{"Abrt", SIGABRT},
+                                         SignalCase{"Vtalrm", SIGVTALRM},
+                                         SignalCase{"Prof", SIGPROF}),
                          [](const testing::TestParamInfo<SignalCase>& info) {
                            return info.param.name;
                          });

@@ -54,7 +54,7 @@ std::string launcher_script(const std::filesystem::path& harness, const ProgramR
   }
   script += "sh -c '" + ignore +
             "echo $$ > \"$0/pid.tmp\" && mv \"$0/pid.tmp\" \"$0/pid.txt\" && exec \"$@\"' " + h +
-            " " + command + "\"$@\" " + run.redirect + "\n";
+            " " + command + "\"$@\" " + run.shell_words + " " + run.redirect + "\n";
   script += "s=$?\n";
   script += "stty -g > " + h + "/stty-after.txt\n";
   script += "stty -a > " + h + "/stty-a.txt\n";

@@ -45,6 +45,9 @@ struct ProgramRun {
   std::vector<std::string> args = {};
   /// Shell redirections for the program, such as "> out.txt".
   std::string redirect = {};
+  /// More words for the program in the shell's own syntax, after `args`,
+  /// such as $'/B\e' for a word holding a control byte.
+  std::string shell_words = {};
   /// After the program has ended, a line typed into the terminal is read by
   /// a plain line read, so a test can see whether the terminal echoes it.
   bool read_a_line_after = false;

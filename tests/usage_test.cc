@@ -33,7 +33,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UsageOnly,
     testing::Values(UsageCase{"Question", {"/?"}}, UsageCase{"Help", {"/help"}},
                     UsageCase{"HelpAnyCaseAndLonger", {"/HELPME"}},
-                    UsageCase{"DoubleDashHelp", {"--help"}},
                     UsageCase{"BeforeABadColour", {"/?", "/Bpurple"}},
                     UsageCase{"AfterABadColour", {"/Bpurple", "/?"}},
                     UsageCase{"AfterMissingTaglineFile", {"/Tmissing.txt", "/?"}}),
@@ -43,7 +42,7 @@ TEST(Usage, VersionWordPrintsTheTitle) {
   TestDir dir;
   ProcessResult result = run_quiplet(dir.work(), {"--version"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "Quiplet Motto Show v1.11\r\n");
+  EXPECT_EQ(result.out, "Quiplet Motto Show v1.11\n");
   EXPECT_EQ(result.err, "");
 }
 

@@ -41,6 +41,10 @@ class Console {
   /// Writes bytes as code-page-437 glyphs from the cursor, wrapping and
   /// scrolling; 10, 13, 8 and 7 act instead of showing.
   virtual void put_text(std::string_view text) = 0;
+  /// Makes the terminal show what was drawn so far, before the program
+  /// writes elsewhere (an output file that may be the terminal itself).
+  /// The wait for a key does this by itself.
+  virtual void flush() {}
   /// Waits for one key and returns its code 0-255. A key without a
   /// character gives 0, then its scan code. The terminal going away reads
   /// as 27 (Esc).

@@ -223,9 +223,14 @@ DecodedKey decode_key(std::string_view pending, bool wait_over) {
   if (second == '[' || second == 'O') {
     return decode_sequence(pending, wait_over);
   }
+  if (second == '\r') {
+    // Alt+Enter, an extended key on a PC keyboard: passed over like Alt
+    // with a letter, never the Esc that ends the run.
+    return {false, 2, {}};
+  }
   if (second < 0x20) {
-    // ESC then Enter, ESC or another control: the Esc key, pressed just
-    // before the next key.
+    // ESC then ESC or another control: the Esc key, pressed just before
+    // the next key.
     return {false, 1, {KEY_ESC}};
   }
   // Alt with a key: no PC key code fits, and it must not read as Esc.

@@ -47,8 +47,9 @@ struct DecodedKey {
 /// the known cursor and function keys of xterm, tmux, the Linux console and
 /// VT220/rxvt give 0 and their scan code, with or without modifiers; any
 /// other complete CSI or SS3 sequence is swallowed. ESC followed by any
-/// byte from 0x20 up (Alt with a key) is swallowed with that byte. ESC
-/// followed by a C0 control byte (ESC, CR...), or alone once `wait_over`
+/// byte from 0x20 up (Alt with a key), or by CR (Alt+Enter), is swallowed
+/// with that byte. ESC followed by another C0 control byte (ESC, LF...), or
+/// alone once `wait_over`
 /// is true, is the Esc key (27). An unfinished sequence is partial until `wait_over`,
 /// then swallowed, so that a sequence split by a slow line never reads as
 /// Esc. Empty input is partial.

@@ -62,9 +62,11 @@ TEST(DecodeKeyTest, LoneEscWaitsThenIsEsc) {
   expect_decodes({
       {"\x1b", false, PARTIAL, 0, {}},
       {"\x1b", WAITED, false, 1, {27}},
-      // Esc pressed twice, or Esc and then Enter, before we looked.
+      // Esc pressed twice before we looked.
       {"\x1b\x1b", false, false, 1, {27}},
-      {"\x1b\r", false, false, 1, {27}},
+      {"\x1b\x1b\r", false, false, 1, {27}},
+      // Alt+Enter is an extended key, passed over: never Esc, never Enter.
+      {"\x1b\r", false, false, 2, {}},
   });
 }
 

@@ -14,18 +14,28 @@ int sgr_color_index(int pc_color) {
   return (pc_color & 0x02) | ((pc_color & 0x01) << 2) | ((pc_color & 0x04) >> 2);
 }
 
+constexpr int CHOSEN_MARK = 0x100;
+
+int sent_key(uint8_t attr, bool chosen) {
+  return chosen ? attr | CHOSEN_MARK : attr;
+}
+
 }  // namespace
 
-std::string sgr_for_attribute(uint8_t attr, uint8_t normal, bool colors) {
-  if (attr == normal) {
+std::string sgr_for_attribute(uint8_t attr, bool chosen, uint8_t normal, const RenderStyle& style) {
+  if (attr == normal && !chosen) {
     return "\x1b[0m";
   }
   const int foreground = attr & 0x0F;
   const int background = (attr >> 4) & 0x07;
   const bool blink = (attr & 0x80) != 0;
   std::string sgr = "\x1b[0";
-  if (colors) {
-    const int base = foreground >= 8 ? 90 : 30;
+  if (style.colors) {
+    const bool bright = foreground >= 8;
+    const int base = bright && style.bright_colors ? 90 : 30;
+    if (bright && !style.bright_colors) {
+      sgr += ";1";
+    }
     sgr += ';';
     sgr += std::to_string(base + sgr_color_index(foreground & 0x07));
     sgr += ';';
@@ -59,18 +69,18 @@ void Renderer::forget() {
   attr_sent_ = -1;
 }
 
-void Renderer::erase(std::string& out, const Screen& screen, uint8_t attr) {
+void Renderer::erase(std::string& out, const Screen& screen, uint8_t attr, bool chosen) {
   attr_sent_ = -1;
-  select(out, attr, screen.normal_attribute());
+  select(out, attr, chosen, screen.normal_attribute());
   out += "\x1b[H\x1b[2J";
   cursor_column_ = 1;
   cursor_row_ = 1;
-  shown_.assign(static_cast<size_t>(screen.columns()) * screen.rows(), Cell{' ', attr});
+  shown_.assign(static_cast<size_t>(screen.columns()) * screen.rows(), Cell{' ', attr, chosen});
 }
 
 std::string Renderer::clear(const Screen& screen) {
   std::string out;
-  erase(out, screen, screen.attribute());
+  erase(out, screen, screen.attribute(), screen.attribute_chosen());
   return out;
 }
 
@@ -86,12 +96,12 @@ void Renderer::move_to(std::string& out, int column, int row) {
   cursor_row_ = visible ? row : 0;
 }
 
-void Renderer::select(std::string& out, uint8_t attr, uint8_t normal) {
-  if (attr == attr_sent_) {
+void Renderer::select(std::string& out, uint8_t attr, bool chosen, uint8_t normal) {
+  if (sent_key(attr, chosen) == attr_sent_) {
     return;
   }
-  out += sgr_for_attribute(attr, normal, style_.colors);
-  attr_sent_ = attr;
+  out += sgr_for_attribute(attr, chosen, normal, style_);
+  attr_sent_ = sent_key(attr, chosen);
 }
 
 void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int row) {
@@ -101,7 +111,7 @@ void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int
     return;
   }
   move_to(out, column, row);
-  select(out, cell.attr, screen.normal_attribute());
+  select(out, cell.attr, cell.chosen, screen.normal_attribute());
   if (style_.utf8) {
     out += cp437_glyph(cell.ch);
   } else {
@@ -116,7 +126,7 @@ void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int
 std::string Renderer::update(const Screen& screen) {
   std::string out;
   if (shown_.size() != static_cast<size_t>(screen.columns()) * screen.rows()) {
-    erase(out, screen, screen.normal_attribute());
+    erase(out, screen, screen.normal_attribute(), false);
   }
   const int rows = std::min(screen.rows(), view_rows_);
   const int columns = std::min(screen.columns(), view_columns_);
@@ -136,7 +146,7 @@ std::string Renderer::update(const Screen& screen) {
 
 std::string Renderer::finish(const Screen& screen) {
   std::string out = update(screen);
-  select(out, screen.normal_attribute(), screen.normal_attribute());
+  select(out, screen.normal_attribute(), false, screen.normal_attribute());
   if (screen.cursor_column() != 1) {
     out += "\r\n";
     cursor_column_ = 0;

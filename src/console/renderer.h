@@ -17,11 +17,15 @@ struct RenderStyle {
   bool utf8 = true;
   /// The 16 colours as SGR colours; else only bold, reverse and blink.
   bool colors = true;
+  /// The bright foregrounds as colours of their own (SGR 90-97); a
+  /// terminal of eight colours gets the dark colour in bold instead.
+  bool bright_colors = true;
 };
 
-/// The SGR sequence that selects `attr`. The normal attribute is drawn in
-/// the terminal's own default colours, so it is a plain reset.
-std::string sgr_for_attribute(uint8_t attr, uint8_t normal, bool colors);
+/// The SGR sequence that selects `attr`. A cell in the normal attribute
+/// that the program did not colour (`chosen` false) is drawn in the
+/// terminal's own default colours, so it is a plain reset.
+std::string sgr_for_attribute(uint8_t attr, bool chosen, uint8_t normal, const RenderStyle& style);
 
 class Renderer {
  public:
@@ -48,9 +52,9 @@ class Renderer {
 
  private:
   void move_to(std::string& out, int column, int row);
-  void select(std::string& out, uint8_t attr, uint8_t normal);
+  void select(std::string& out, uint8_t attr, bool chosen, uint8_t normal);
   void draw_cell(std::string& out, const Screen& screen, int column, int row);
-  void erase(std::string& out, const Screen& screen, uint8_t attr);
+  void erase(std::string& out, const Screen& screen, uint8_t attr, bool chosen);
 
   RenderStyle style_;
   int view_columns_ = INT_MAX;
@@ -60,7 +64,8 @@ class Renderer {
   /// Where the terminal's cursor is; 0 when unknown.
   int cursor_column_ = 0;
   int cursor_row_ = 0;
-  /// The attribute whose SGR was sent last; -1 when unknown.
+  /// The attribute whose SGR was sent last, with CHOSEN_MARK when it was a
+  /// chosen one; -1 when unknown.
   int attr_sent_ = -1;
   int bells_rung_ = 0;
 };

@@ -153,7 +153,7 @@ void expect_terminal_shows(const VirtualTerminal& terminal, const Screen& screen
       const Cell& cell = screen.at(column, row);
       ASSERT_EQ(terminal.glyph(column, row), cp437_glyph(cell.ch)) << column << "," << row;
       ASSERT_EQ(terminal.sgr(column, row),
-                sgr_for_attribute(cell.attr, screen.normal_attribute(), true))
+                sgr_for_attribute(cell.attr, cell.chosen, screen.normal_attribute(), COLOR_UTF8))
           << column << "," << row;
     }
   }
@@ -167,24 +167,37 @@ TEST(SgrForAttributeTest, MapsPcColoursToSgr) {
     bool colors;
     const char* sgr;
   } cases[] = {
-      {0x07, true, "\x1b[0m"},          // normal: the terminal's own colours
-      {0x1E, true, "\x1b[0;93;44m"},    // yellow on blue
-      {0x3F, true, "\x1b[0;97;46m"},    // white on cyan
-      {0x47, true, "\x1b[0;37;41m"},    // light grey on red
-      {0x06, true, "\x1b[0;33;40m"},    // brown
-      {0x01, true, "\x1b[0;34;40m"},    // blue
-      {0x04, true, "\x1b[0;31;40m"},    // red
-      {0x08, true, "\x1b[0;90;40m"},    // dark grey
-      {0x75, true, "\x1b[0;35;47m"},    // magenta on light grey
-      {0x8C, true, "\x1b[0;91;40;5m"},  // blinking light red
+      {0x1E, true, "\x1b[0;93;44m"},                                // yellow on blue
+      {0x3F, true, "\x1b[0;97;46m"},                                // white on cyan
+      {0x47, true, "\x1b[0;37;41m"},                                // light grey on red
+      {0x06, true, "\x1b[0;33;40m"},                                // brown
+      {0x01, true, "\x1b[0;34;40m"},                                // blue
+      {0x04, true, "\x1b[0;31;40m"},                                // red
+      {0x08, true, "\x1b[0;90;40m"},                                // dark grey
+      {0x75, true, "\x1b[0;35;47m"},                                // magenta on light grey
+      {0x8C, true, "\x1b[0;91;40;5m"},                              // blinking light red
+      {0x07, true, "\x1b[0;37;40m"},                                // light grey on black, as named
       {0x07, false, "\x1b[0m"},        {0x0F, false, "\x1b[0;1m"},  // bright as bold
       {0x70, false, "\x1b[0;7m"},                                   // a lit background as reverse
       {0x3F, false, "\x1b[0;1;7m"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(sgr_for_attribute(c.attr, 0x07, c.colors), c.sgr)
+    EXPECT_EQ(sgr_for_attribute(c.attr, true, 0x07, RenderStyle{true, c.colors}), c.sgr)
         << "attr " << int{c.attr} << (c.colors ? "" : " without colours");
   }
+}
+
+TEST(SgrForAttributeTest, OnlyTheUnchosenNormalAttributeIsTheTerminalsOwn) {
+  EXPECT_EQ(sgr_for_attribute(0x07, false, 0x07, COLOR_UTF8), "\x1b[0m");
+  EXPECT_EQ(sgr_for_attribute(0x70, false, 0x70, COLOR_UTF8), "\x1b[0m");
+  EXPECT_EQ(sgr_for_attribute(0x70, true, 0x70, COLOR_UTF8), "\x1b[0;30;47m");
+}
+
+TEST(SgrForAttributeTest, EightColourTerminalsShowBrightAsBold) {
+  const RenderStyle eight{true, true, false};
+  EXPECT_EQ(sgr_for_attribute(0x1E, true, 0x07, eight), "\x1b[0;1;33;44m");
+  EXPECT_EQ(sgr_for_attribute(0x3F, true, 0x07, eight), "\x1b[0;1;37;46m");
+  EXPECT_EQ(sgr_for_attribute(0x06, true, 0x07, eight), "\x1b[0;33;40m");
 }
 
 class RendererTest : public testing::Test {

@@ -13,6 +13,10 @@ namespace quiplet {
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
+  /// Written in colours the program chose, rather than in the normal
+  /// attribute of a cleared screen or the prompt: a chosen pair that equals
+  /// the normal attribute still shows as the colours named.
+  bool chosen = false;
   bool operator==(const Cell&) const = default;
 };
 
@@ -25,6 +29,8 @@ class Screen {
   int cursor_column() const { return column_; }
   int cursor_row() const { return row_; }
   uint8_t attribute() const { return attr_; }
+  /// The current attribute was set by colour, not by restoring the normal.
+  bool attribute_chosen() const { return chosen_; }
   uint8_t normal_attribute() const { return normal_; }
   /// The number of bells sounded so far.
   int bells() const { return bells_; }
@@ -36,7 +42,10 @@ class Screen {
   void clear();
   void set_background(int color);
   void set_color(int color);
-  void restore_normal() { attr_ = normal_; }
+  void restore_normal() {
+    attr_ = normal_;
+    chosen_ = false;
+  }
   void move_cursor(int column, int row);
   void put_text(std::string_view text);
 
@@ -50,6 +59,7 @@ class Screen {
   int rows_;
   uint8_t normal_;
   uint8_t attr_;
+  bool chosen_ = false;
   int column_ = 1;
   int row_ = 1;
   int bells_ = 0;

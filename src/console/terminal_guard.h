@@ -1,6 +1,9 @@
 // Raw keyboard input on a terminal, and the promise to give the terminal
-// back as it was: on destruction, and on a terminating signal.
+// back as it was: on destruction, on every signal that would end the
+// process, and while the process is stopped by job control.
 #pragma once
+
+#include <string_view>
 
 namespace quiplet {
 
@@ -14,30 +17,46 @@ class TerminalGuard {
   TerminalGuard& operator=(const TerminalGuard&) = delete;
   ~TerminalGuard() { restore(); }
 
-  /// Saves the modes of terminal `fd`, switches it to raw input (no echo,
-  /// no line editing, no signals from keys, CR left as CR, one byte is
-  /// enough for a read) and installs the signal handlers. False when `fd`
-  /// is not a terminal or another guard is engaged; nothing changed then.
-  bool engage(int fd);
+  /// Takes terminal `fd` for raw input (no echo, no line editing, no
+  /// signals from keys, CR left as CR, one byte is enough for a read) and
+  /// installs the signal handlers. A process in the background is stopped
+  /// by the kernel first, as any job that touches the terminal's modes, and
+  /// goes on once it is brought to the foreground; only then are the modes
+  /// read and saved. False when `fd` is not a terminal, when the terminal
+  /// cannot be had (an orphaned background job) or another guard is
+  /// engaged; nothing changed then. `reset` is what restoring writes ahead
+  /// of the saved modes (at most 63 bytes; more are cut).
+  bool engage(int fd, std::string_view reset);
+  bool engaged() const { return engaged_; }
 
   /// Resets the attributes, shows the cursor and puts back the saved
   /// modes and signal handlers. Safe to call twice, and when the terminal
-  /// is gone.
+  /// is gone. A process no longer in the foreground leaves the terminal
+  /// to the job that now owns it.
   void restore();
 
-  /// A descriptor that becomes readable when the terminal was resized, for
-  /// poll(); -1 while not engaged.
-  int resize_fd() const;
+  /// A descriptor that becomes readable after a resize or after the
+  /// process was continued, for poll(); -1 while not engaged.
+  int wake_fd() const;
 
-  /// True once for every batch of resizes since the last call.
-  bool take_resize();
+  struct Events {
+    bool resized = false;
+    bool continued = false;
+  };
+  /// What happened since the last call; clears the wake descriptor.
+  Events take_events();
+
+  /// After the process was continued: waits (stopped by the kernel) until
+  /// it is in the foreground again and puts the terminal back into raw
+  /// mode. False when the terminal cannot be had any more.
+  bool retake();
 
  private:
   bool engaged_ = false;
 };
 
-/// What restore() writes, ahead of the saved modes: attributes reset,
-/// cursor shown.
+/// What restoring writes on an ECMA-48 terminal, ahead of the saved modes:
+/// attributes reset, cursor shown.
 inline constexpr char TERMINAL_RESET[] = "\x1b[0m\x1b[?25h";
 
 }  // namespace quiplet

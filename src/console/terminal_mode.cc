@@ -14,10 +14,19 @@ bool terminal_has_colors(const Environment& environment) {
   return term && !term->empty() && *term != "dumb";
 }
 
+TerminalTraits ecma48_traits(const Environment& environment) {
+  TerminalTraits traits;
+  traits.colors = terminal_has_colors(environment) ? 16 : 0;
+  return traits;
+}
+
 ConsoleLayout choose_layout(int terminal_columns, int terminal_rows, bool colors) {
   ConsoleLayout layout;
   layout.rows = terminal_rows > 0 ? terminal_rows : 25;
-  const bool wide = terminal_columns <= 0 || terminal_columns >= 80;
+  // Rows of 80 columns clipped at the right edge still show the box
+  // whole in most cases, and never over each other; only a terminal of 40
+  // columns or fewer is better served by the wrapping 40-column mode.
+  const bool wide = terminal_columns <= 0 || terminal_columns > 40;
   layout.columns = wide ? 80 : 40;
   if (!colors) {
     layout.video_mode = wide ? MODE_BW80 : MODE_BW40;

@@ -2,6 +2,8 @@
 // mode and the screen the program draws on.
 #pragma once
 
+#include <string>
+
 #include "platform/environment.h"
 
 namespace quiplet {
@@ -11,6 +13,23 @@ struct ConsoleLayout {
   int columns = 80;
   int rows = 25;
 };
+
+/// What a terminal can do, as far as the program cares.
+struct TerminalTraits {
+  /// The cursor can be put anywhere: a screen can be drawn. A terminal
+  /// without it gets the box as text, as a run without a terminal does.
+  bool addressable = true;
+  /// The number of colours; 0 for none, 8, 16 or more.
+  int colors = 16;
+  /// The sequences that hide and show the cursor; empty where the terminal
+  /// has none.
+  std::string hide_cursor = "\x1b[?25l";
+  std::string show_cursor = "\x1b[?25h";
+};
+
+/// The traits of a terminal the database has no entry for: an ECMA-48
+/// terminal that shows 16 colours unless TERM is unset, empty or "dumb".
+TerminalTraits ecma48_traits(const Environment& environment);
 
 /// False for a terminal that shows no colours (TERM unset, empty or
 /// "dumb").
@@ -22,7 +41,8 @@ bool terminal_has_colors(const Environment& environment);
 /// are still shown.
 bool user_declines_color(const Environment& environment);
 
-/// A terminal of 80 or more columns gets an 80-column mode, a narrower one
+/// A terminal of more than 40 columns gets an 80-column mode (one narrower
+/// than 80 columns shows the left part of the screen), one of 40 or fewer
 /// a 40-column mode; colour or black-and-white as `colors` says; mode 64
 /// for 80 columns with other than 25 rows. The screen has the terminal's
 /// rows. A size of 0 is unknown: 80 columns, 25 rows.

@@ -15,9 +15,10 @@ TEST(ChooseLayoutTest, TerminalSizeAndColoursPickTheMode) {
     ConsoleLayout layout;
   } cases[] = {
       {80, 25, true, {3, 80, 25}},   {200, 25, true, {3, 80, 25}}, {80, 24, true, {64, 80, 24}},
-      {132, 50, true, {64, 80, 50}}, {79, 25, true, {1, 40, 25}},  {40, 30, true, {1, 40, 30}},
-      {20, 10, true, {1, 40, 10}},   {0, 0, true, {3, 80, 25}},    {80, 25, false, {2, 80, 25}},
-      {100, 43, false, {2, 80, 43}}, {60, 25, false, {0, 40, 25}},
+      {132, 50, true, {64, 80, 50}}, {79, 25, true, {3, 80, 25}},  {41, 20, true, {64, 80, 20}},
+      {60, 25, true, {3, 80, 25}},   {40, 30, true, {1, 40, 30}},  {20, 10, true, {1, 40, 10}},
+      {0, 0, true, {3, 80, 25}},     {80, 25, false, {2, 80, 25}}, {100, 43, false, {2, 80, 43}},
+      {60, 25, false, {2, 80, 25}},  {40, 25, false, {0, 40, 25}},
   };
   for (const auto& c : cases) {
     const ConsoleLayout layout = choose_layout(c.columns, c.rows, c.colors);

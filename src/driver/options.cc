@@ -8,6 +8,7 @@ namespace {
 
 enum class WordKind {
   usage,
+  help,
   version,
   tag_path,
   output,
@@ -23,8 +24,11 @@ bool begins_with(const std::string& word, const char* prefix) {
 
 /// What a word, already lowered, asks for; the prefixes are tried in order.
 WordKind kind_of(const std::string& word) {
-  if (begins_with(word, "/?") || begins_with(word, "/help") || word == "--help") {
+  if (begins_with(word, "/?") || begins_with(word, "/help")) {
     return WordKind::usage;
+  }
+  if (word == "--help") {
+    return WordKind::help;
   }
   if (word == "--version") {
     return WordKind::version;
@@ -77,7 +81,7 @@ TypedPath final_tag_path(const std::vector<std::string>& words) {
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string word = lower_ascii(words[i]);
     WordKind kind = kind_of(word);
-    if (kind == WordKind::usage || kind == WordKind::version) {
+    if (kind == WordKind::usage || kind == WordKind::help || kind == WordKind::version) {
       break;
     }
     if (kind == WordKind::tag_path) {
@@ -95,6 +99,8 @@ ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& set
     switch (kind_of(word)) {
       case WordKind::usage:
         return ScanOutcome::show_usage;
+      case WordKind::help:
+        return ScanOutcome::show_help;
       case WordKind::version:
         return ScanOutcome::show_version;
       case WordKind::tag_path:

@@ -12,7 +12,8 @@ namespace quiplet {
 
 enum class ScanOutcome {
   go_on,          // every word taken
-  show_usage,     // /?, /help or --help: the usage screen, status 1
+  show_usage,     // /? or /help: the usage screen, status 1
+  show_help,      // --help: the usage text as Unix text, status 0
   show_version,   // --version: the title line, status 0
   output_failed,  // an output file could not be opened; out_path names it
 };

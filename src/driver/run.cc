@@ -1,8 +1,11 @@
 #include "driver/run.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "console/terminal_mode.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/usage.h"
@@ -34,7 +37,7 @@ void start_up(RunSettings& settings, Console& console) {
 /// that it shows before the usage text when both go to one terminal.
 void report_file(Surroundings& s, std::string_view before, std::string_view name) {
   s.err.write(before);
-  s.err.write(name);
+  put_user_text(s.err, name);
   s.err.write("\n");
   s.err.flush();
 }
@@ -119,6 +122,59 @@ void write_box_to_standard_output(const RunSettings& settings, const TaglineBox&
   write_box(sink, settings.ansi_mode, settings.bg_code, settings.fg_code, box);
 }
 
+/// The colour messages, which name what the user typed: on a terminal its
+/// control bytes are shown, never obeyed.
+class ColorMessageSink : public TextSink {
+ public:
+  explicit ColorMessageSink(StdStream& out) : out_(out) {}
+  void write(std::string_view text) override { put_user_text(out_, text); }
+
+ private:
+  StdStream& out_;
+};
+
+/// An /A file's default colours do not depend on the terminal, so that the
+/// same command makes the same file at the prompt and under cron: the
+/// monochrome set when the user declines colour (NO_COLOR), the colour set
+/// otherwise. A name from the command line is always in lower case, so it
+/// never equals a default, which is in capitals.
+void use_file_defaults(RunSettings& settings, const ColorSet& screen_defaults,
+                       const Environment& environment) {
+  const ColorSet file_defaults =
+      default_colors(user_declines_color(environment) ? MODE_BW80 : MODE_COLOR80);
+  if (settings.bg_name == screen_defaults.bg_name) {
+    settings.bg_name = file_defaults.bg_name;
+    settings.bg_code = file_defaults.bg_code;
+  }
+  if (settings.fg_name == screen_defaults.fg_name) {
+    settings.fg_name = file_defaults.fg_name;
+    settings.fg_code = file_defaults.fg_code;
+  }
+}
+
+/// The box for an output file that is a terminal (/O/dev/tty): written as
+/// the screen would show it, every byte of the tagline as its glyph, so
+/// that no byte of the tagline file can act as a terminal command. The
+/// colour sequences of /A are the program's own and stay.
+TaglineBox box_as_shown(const TaglineBox& box, bool glyphs) {
+  TaglineBox shown = box;
+  for (std::string& row : shown.rows) {
+    std::string text;
+    for (char c : row) {
+      const auto byte = static_cast<uint8_t>(c);
+      if (byte >= 0x20 && byte < 0x7F) {
+        text += c;
+      } else if (glyphs) {
+        text += cp437_glyph(byte);
+      } else {
+        text += cp437_stand_in(byte);
+      }
+    }
+    row = text;
+  }
+  return shown;
+}
+
 enum class PassEnd { another, done, write_failed };
 
 /// One pass of the draw loop after the draw: clear, colour, frame, and show
@@ -133,8 +189,13 @@ PassEnd present_tagline(RunSettings& settings, const DrawnTagline& drawn, uint16
   }
   TaglineBox box = build_box(drawn.tagline, drawn.pick, line_count);
   if (settings.out_enabled) {
-    write_box(*settings.out_file, settings.ansi_mode, settings.bg_code, settings.fg_code, box);
-    return settings.out_file->finish() ? PassEnd::done : PassEnd::write_failed;
+    // The cleared screen shows before the box: the output file may be the
+    // terminal itself.
+    s.console.flush();
+    OutputFile& file = *settings.out_file;
+    write_box(file, settings.ansi_mode, settings.bg_code, settings.fg_code,
+              file.is_terminal() ? box_as_shown(box, file.shows_glyphs()) : box);
+    return file.finish() ? PassEnd::done : PassEnd::write_failed;
   }
   if (!s.console.attached()) {
     write_box_to_standard_output(settings, box, s);
@@ -148,6 +209,8 @@ PassEnd present_tagline(RunSettings& settings, const DrawnTagline& drawn, uint16
 int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   RunSettings settings;
   start_up(settings, s.console);
+  const ColorSet screen_defaults{settings.bg_name, settings.fg_name, settings.bg_code,
+                                 settings.fg_code};
   std::optional<TaglineFile> tagline_file = open_tagline(final_tag_path(words), s);
 
   switch (scan_options(words, settings, s.files, id_of(tagline_file))) {
@@ -155,9 +218,12 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
       break;
     case ScanOutcome::show_usage:
       return error_exit(s);
+    case ScanOutcome::show_help:
+      show_help(s.out, s.console);
+      return 0;
     case ScanOutcome::show_version:
-      s.out.write(TITLE_LINE);
-      s.out.write("\n");
+      // A Unix line, so that $(quiplet --version) holds no carriage return.
+      s.out.write_unix(std::string(TITLE_LINE) + "\n");
       s.console.set_cursor_shape(CursorShape::normal);
       return 0;
     case ScanOutcome::output_failed:
@@ -165,7 +231,11 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
       return error_exit(s);
   }
 
-  if (!validate_colors(settings.bg_name, settings.fg_name, s.out)) {
+  if (settings.ansi_mode) {
+    use_file_defaults(settings, screen_defaults, s.environment);
+  }
+  ColorMessageSink color_messages(s.out);
+  if (!validate_colors(settings.bg_name, settings.fg_name, color_messages)) {
     return error_exit(s);
   }
   if (!tagline_file) {

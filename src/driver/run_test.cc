@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, RunFailureTest,
     ::testing::Values(
         Failure{"Question", {"/?"}, "", ""}, Failure{"Help", {"/help"}, "", ""},
-        Failure{"HelpMe", {"/HELPME"}, "", ""}, Failure{"GnuHelp", {"--help"}, "", ""},
+        Failure{"HelpMe", {"/HELPME"}, "", ""},
         Failure{"BadColourThenQuestion", {"/Bpurple", "/?"}, "", ""},
         Failure{"QuestionThenBadColour", {"/?", "/Bpurple"}, "", ""},
         Failure{"MissingTagFile", {"/TMYTAGS.TXT"}, "", "Cannot find/open mytags.txt\r\n"},
@@ -176,10 +176,76 @@ TEST_F(RunTest, UsageOnAPlainTerminalShowsStandIns) {
   EXPECT_NE(terminal.bytes.find(std::string(22, '-')), std::string::npos);
 }
 
-TEST_F(RunTest, VersionPrintsTheTitleLine) {
+TEST_F(RunTest, VersionPrintsTheTitleLineAsUnixText) {
   EXPECT_EQ(run({"/Bred", "--version", "/?"}), 0);
-  EXPECT_EQ(out.bytes, "Quiplet Motto Show v1.11\r\n");
+  EXPECT_EQ(out.bytes, "Quiplet Motto Show v1.11\n");
   EXPECT_EQ(console.cursor, CursorShape::normal);
+}
+
+TEST_F(RunTest, GnuHelpIsTheUsageTextAsUnixTextWithStatusZero) {
+  std::string unix_text(usage_text());
+  EXPECT_EQ(run({"/Bpurple", "--help", "/?"}), 0);
+  EXPECT_EQ(out.bytes, unix_text);
+  EXPECT_EQ(console.cursor, CursorShape::normal);
+
+  out = MemoryStream(false, false, true);
+  EXPECT_EQ(run({"--help"}), 0);
+  std::string utf8_text;
+  for (char c : unix_text) {
+    utf8_text += c == '\n' ? std::string("\n") : cp437_to_utf8(std::string(1, c));
+  }
+  EXPECT_EQ(out.bytes, utf8_text);
+  EXPECT_EQ(out.bytes.find('\r'), std::string::npos);
+}
+
+TEST_F(RunTest, ControlBytesOfTheUsersWordsAreShownNotObeyedOnATerminal) {
+  const std::string title = "\x1b]2;pwned\x07";
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    MemoryStream& stream;
+    std::string file_bytes;
+  } cases[] = {
+      {"colour", {"/B" + title}, out, "Invalid background color " + title + "\r\n"},
+      {"path", {"/T" + title}, err, "Cannot find/open " + title + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    out = MemoryStream();
+    err = MemoryStream();
+    EXPECT_EQ(run(c.words), 1);
+    EXPECT_EQ(c.stream.bytes.substr(0, c.file_bytes.size()), c.file_bytes);
+
+    for (bool glyphs : {false, true}) {
+      out = MemoryStream(glyphs, true);
+      err = MemoryStream(glyphs, true);
+      EXPECT_EQ(run(c.words), 1);
+      const std::string& shown = c.stream.bytes;
+      EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+      EXPECT_EQ(shown.find('\x07'), std::string::npos) << shown;
+      EXPECT_NE(shown.find("]2;pwned"), std::string::npos) << shown;
+    }
+  }
+}
+
+TEST_F(RunTest, AnsiFileDefaultsFollowNoColorAloneNotTheTerminal) {
+  // A black-and-white terminal would pick the monochrome defaults for the
+  // screen; the file takes the colour set unless the user declines colour.
+  for (bool declined : {false, true}) {
+    for (int mode : {MODE_BW80, MODE_COLOR80}) {
+      MemoryConsole terminal(mode);
+      MemoryEnvironment environment;
+      if (declined) {
+        environment.variables["NO_COLOR"] = "1";
+      }
+      files.add_file("TAGLINES.TXT", "Thirty characters, all of them\n");
+      Surroundings s{terminal, files, clock, environment, out, err};
+      EXPECT_EQ(run_quiplet({"quiplet", "/Aout.ans"}, s), 0);
+      const std::string written = files.contents("out.ans");
+      EXPECT_NE(written.find(declined ? "\x1b[40;37;1m" : "\x1b[46;37;1m"), std::string::npos)
+          << "mode " << mode << (declined ? " NO_COLOR" : "");
+    }
+  }
 }
 
 TEST_F(RunTest, OutputFileIsCreatedThenLeftEmptyByALaterFailure) {

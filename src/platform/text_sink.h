@@ -12,24 +12,27 @@ class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void write(std::string_view text) = 0;
+  /// True when the destination is a terminal: bytes written there are
+  /// shown, not stored, and must never act as terminal commands.
+  virtual bool is_terminal() const { return false; }
+  /// True when the destination is a terminal whose charset is UTF-8, so
+  /// that code-page-437 text should be shown as its glyphs.
+  virtual bool shows_glyphs() const { return false; }
 };
 
 /// Standard output or standard error.
 class StdStream : public TextSink {
  public:
-  /// True when the stream is a terminal: bytes written there are shown, not
-  /// stored, and must never act as terminal commands.
-  virtual bool is_terminal() const = 0;
-  /// True when the stream is a terminal whose charset is UTF-8, so that
-  /// code-page-437 text should be shown as its glyphs.
-  virtual bool shows_glyphs() const = 0;
+  bool is_terminal() const override = 0;
+  bool shows_glyphs() const override = 0;
   /// True when the user's locale encodes text in UTF-8, whether or not the
   /// stream is a terminal: a reader at the other end of a pipe or a mail
   /// from cron expects UTF-8 then. A stream that knows of no locale says
   /// no, and gets code-page-437 text.
   virtual bool locale_utf8() const { return false; }
   /// Writes `bytes` exactly as they are, line feeds as line feeds: text for
-  /// a Unix reader rather than a DOS one. Asked for only when locale_utf8().
+  /// a Unix reader rather than a DOS one (--help and --version, and text
+  /// for a UTF-8 locale).
   virtual void write_unix(std::string_view bytes) { write(bytes); }
   virtual void flush() = 0;
 };

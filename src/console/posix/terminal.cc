@@ -1,8 +1,10 @@
 #include "console/terminal.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "console/detached_console.h"
+#include "console/posix/terminal_info.h"
 #include "console/terminal_console.h"
 #include "platform/locale.h"
 
@@ -15,7 +17,15 @@ std::unique_ptr<Console> open_console(const Environment& environment) {
   if (fd < 0) {
     return std::make_unique<DetachedConsole>();
   }
-  std::unique_ptr<Console> console = make_terminal_console(fd, environment, locale_is_utf8());
+  const TerminalTraits traits = look_up_terminal(environment, fd);
+  if (!traits.addressable) {
+    // A terminal that cannot place the cursor cannot show a screen; it
+    // gets the box as text, as a run without a terminal does.
+    close(fd);
+    return std::make_unique<DetachedConsole>();
+  }
+  std::unique_ptr<Console> console =
+      make_terminal_console(fd, environment, locale_is_utf8(), traits);
   if (!console) {
     return std::make_unique<DetachedConsole>();
   }

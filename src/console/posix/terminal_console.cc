@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "console/keys.h"
@@ -33,40 +34,42 @@ TerminalSize terminal_size(int fd) {
   return {size.ws_col, size.ws_row};
 }
 
-enum class Wait { input, resized, timed_out, interrupted, failed };
+enum class Wait { input, woken, timed_out, interrupted, failed };
 
 class TerminalConsole final : public Console {
  public:
-  TerminalConsole(int fd, std::unique_ptr<TerminalGuard> guard, ConsoleLayout layout,
-                  TerminalSize size, RenderStyle style)
+  TerminalConsole(int fd, ConsoleLayout layout, TerminalSize size, RenderStyle style,
+                  TerminalTraits traits)
       : fd_(fd),
-        guard_(std::move(guard)),
         video_mode_(layout.video_mode),
         screen_(layout.columns, layout.rows, NORMAL_ATTRIBUTE),
-        renderer_(style) {
+        renderer_(style),
+        traits_(std::move(traits)) {
     renderer_.set_viewport(size.columns, size.rows);
   }
 
   ~TerminalConsole() override {
-    note_resize();
+    take_events();
     // Only a program that drew owns the screen; otherwise the text on it
     // is someone else's and stays as it is.
-    if (drew_) {
+    if (drew_ && !output_gone_) {
       pending_output_ += renderer_.finish(screen_);
+      // Restoring the terminal's modes shows the cursor as well.
+      if (!guard_.engaged() && cursor_sent_ == CursorShape::hidden) {
+        pending_output_ += traits_.show_cursor;
+      }
     }
     write_pending();
-    guard_->restore();
+    guard_.restore();
     close(fd_);
   }
 
   bool attached() const override { return true; }
   int query_video_mode() override { return video_mode_; }
 
-  void set_cursor_shape(CursorShape shape) override {
-    render_changes();
-    pending_output_ += shape == CursorShape::hidden ? "\x1b[?25l" : "\x1b[?25h";
-    write_pending();
-  }
+  // The shape is sent with the screen: a run that draws nothing leaves the
+  // terminal's cursor alone.
+  void set_cursor_shape(CursorShape shape) override { cursor_shape_ = shape; }
 
   void clear_screen() override {
     screen_.clear();
@@ -80,7 +83,19 @@ class TerminalConsole final : public Console {
   void move_cursor(int column, int row) override { screen_.move_cursor(column, row); }
   void put_text(std::string_view text) override { screen_.put_text(text); }
 
+  void flush() override {
+    render_changes();
+    write_pending();
+  }
+
   int read_key() override {
+    if (!guard_.engaged() && !input_gone_ && !take_terminal()) {
+      // The terminal cannot be had (an orphaned background job): nothing
+      // is drawn and nobody can press a key.
+      input_gone_ = true;
+      output_gone_ = true;
+      pending_output_.clear();
+    }
     render_changes();
     write_pending();
     for (;;) {
@@ -105,7 +120,7 @@ class TerminalConsole final : public Console {
         case Wait::timed_out:
           take_key(decode_key(pending_input_, true));
           break;
-        case Wait::resized:
+        case Wait::woken:
           render_changes();
           write_pending();
           break;
@@ -119,6 +134,27 @@ class TerminalConsole final : public Console {
   }
 
  private:
+  /// Raw input from here on: the wait for keys begins. A background job is
+  /// stopped here until it is brought to the foreground; the screen it
+  /// drew is then drawn again, as the terminal may show anything by now.
+  bool take_terminal() {
+    if (!guard_.engage(fd_, std::string("\x1b[0m") + traits_.show_cursor)) {
+      return false;
+    }
+    forget_terminal();
+    return true;
+  }
+
+  /// The terminal may show anything after a stop or a resize: draw it all
+  /// again at its present size.
+  void forget_terminal() {
+    const TerminalSize size = terminal_size(fd_);
+    renderer_.set_viewport(size.columns, size.rows);
+    renderer_.forget();
+    cursor_sent_.reset();
+    pending_output_.clear();
+  }
+
   /// Queues the codes of a decoded key and drops its bytes; false while
   /// the key needs more bytes.
   bool take_key(const DecodedKey& key) {
@@ -131,7 +167,7 @@ class TerminalConsole final : public Console {
   }
 
   Wait wait_for_input(int timeout_ms) {
-    struct pollfd watched[2] = {{fd_, POLLIN, 0}, {guard_->resize_fd(), POLLIN, 0}};
+    struct pollfd watched[2] = {{fd_, POLLIN, 0}, {guard_.wake_fd(), POLLIN, 0}};
     const int ready = poll(watched, 2, timeout_ms);
     if (ready < 0) {
       return errno == EINTR || errno == EAGAIN ? Wait::interrupted : Wait::failed;
@@ -140,7 +176,7 @@ class TerminalConsole final : public Console {
       return Wait::timed_out;
     }
     if ((watched[1].revents & POLLIN) != 0) {
-      return Wait::resized;
+      return Wait::woken;
     }
     if ((watched[0].revents & POLLNVAL) != 0) {
       return Wait::failed;
@@ -163,22 +199,31 @@ class TerminalConsole final : public Console {
   }
 
   /// After a resize the terminal may have reflowed or wiped what it
-  /// showed: forget it and draw the whole screen again. The screen keeps
-  /// its size; it is the video mode's.
-  void note_resize() {
-    if (!guard_->take_resize()) {
-      return;
+  /// showed; after a stop the shell and others have used it. The screen
+  /// keeps its size; it is the video mode's. Continued, the program takes
+  /// the terminal back as it was before the stop (raw input), waiting
+  /// stopped while it is still in the background.
+  void take_events() {
+    const TerminalGuard::Events events = guard_.take_events();
+    if (events.continued && !guard_.retake()) {
+      input_gone_ = true;
     }
-    const TerminalSize size = terminal_size(fd_);
-    renderer_.set_viewport(size.columns, size.rows);
-    renderer_.forget();
+    if (events.resized || events.continued) {
+      forget_terminal();
+    }
   }
 
   void render_changes() {
-    note_resize();
-    if (drew_) {
-      pending_output_ += renderer_.update(screen_);
+    take_events();
+    if (!drew_) {
+      return;
     }
+    if (cursor_sent_ != cursor_shape_) {
+      pending_output_ +=
+          cursor_shape_ == CursorShape::hidden ? traits_.hide_cursor : traits_.show_cursor;
+      cursor_sent_ = cursor_shape_;
+    }
+    pending_output_ += renderer_.update(screen_);
   }
 
   void write_pending() {
@@ -196,13 +241,17 @@ class TerminalConsole final : public Console {
   }
 
   int fd_;
-  std::unique_ptr<TerminalGuard> guard_;
+  TerminalGuard guard_;
   int video_mode_;
   Screen screen_;
   Renderer renderer_;
+  TerminalTraits traits_;
   /// The screen was cleared at least once, so the program owns what the
   /// terminal shows.
   bool drew_ = false;
+  CursorShape cursor_shape_ = CursorShape::normal;
+  /// The shape the terminal was last told; nothing when unknown.
+  std::optional<CursorShape> cursor_sent_;
   std::string pending_output_;
   bool output_gone_ = false;
   std::string pending_input_;
@@ -212,18 +261,18 @@ class TerminalConsole final : public Console {
 
 }  // namespace
 
-std::unique_ptr<Console> make_terminal_console(int fd, const Environment& environment, bool utf8) {
-  auto guard = std::make_unique<TerminalGuard>();
-  if (!guard->engage(fd)) {
+std::unique_ptr<Console> make_terminal_console(int fd, const Environment& environment, bool utf8,
+                                               const TerminalTraits& traits) {
+  if (isatty(fd) != 1) {
     close(fd);
     return nullptr;
   }
   const TerminalSize size = terminal_size(fd);
-  const bool colors = terminal_has_colors(environment);
+  const bool colors = traits.colors > 0;
   const ConsoleLayout layout =
       choose_layout(size.columns, size.rows, colors && !user_declines_color(environment));
-  return std::make_unique<TerminalConsole>(fd, std::move(guard), layout, size,
-                                           RenderStyle{utf8, colors});
+  return std::make_unique<TerminalConsole>(fd, layout, size,
+                                           RenderStyle{utf8, colors, traits.colors >= 16}, traits);
 }
 
 }  // namespace quiplet

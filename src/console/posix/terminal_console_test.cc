@@ -15,6 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/memory_platform.h"
 
@@ -74,6 +75,15 @@ class PseudoTerminal {
     return bytes;
   }
 
+  /// Types `keys` once the console reads raw keys: what is typed before
+  /// the first wait goes through the terminal's line editing.
+  void type_when_raw(std::string_view keys) const {
+    for (int tries = 0; tries < 1000 && (modes().c_lflag & ICANON) != 0; ++tries) {
+      usleep(5000);
+    }
+    type(keys);
+  }
+
   struct termios modes() const {
     struct termios modes {};
     tcgetattr(inspect_, &modes);
@@ -93,19 +103,28 @@ class TerminalConsoleTest : public testing::Test {
     environment.variables["TERM"] = "xterm";
   }
   std::unique_ptr<Console> open() {
-    return make_terminal_console(pty.open_terminal(), environment, true);
+    return make_terminal_console(pty.open_terminal(), environment, true,
+                                 ecma48_traits(environment));
   }
 
   PseudoTerminal pty;
   MemoryEnvironment environment;
 };
 
-TEST_F(TerminalConsoleTest, RawWhileOpenAndRestoredAfter) {
+TEST_F(TerminalConsoleTest, RawFromTheFirstWaitForAKeyAndRestoredAfter) {
   const struct termios before = pty.modes();
   ASSERT_NE(before.c_lflag & ECHO, 0u);
   {
     auto console = open();
     ASSERT_NE(console, nullptr);
+    console->clear_screen();
+    console->flush();
+    // Drawing alone changes no mode: a run that never waits for a key
+    // leaves them as they were.
+    EXPECT_EQ(pty.modes().c_lflag, before.c_lflag);
+    std::thread typist([this] { pty.type_when_raw("x"); });
+    EXPECT_EQ(console->read_key(), 'x');
+    typist.join();
     const struct termios raw = pty.modes();
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR), 0u);
@@ -120,7 +139,8 @@ TEST_F(TerminalConsoleTest, RawWhileOpenAndRestoredAfter) {
 TEST_F(TerminalConsoleTest, NotATerminalGivesNothing) {
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
-  EXPECT_EQ(make_terminal_console(pipe_ends[0], environment, true), nullptr);
+  EXPECT_EQ(make_terminal_console(pipe_ends[0], environment, true, ecma48_traits(environment)),
+            nullptr);
   close(pipe_ends[1]);
 }
 
@@ -130,16 +150,19 @@ TEST_F(TerminalConsoleTest, VideoModeFollowsTheTerminal) {
   EXPECT_EQ(open()->query_video_mode(), MODE_BW80);
   PseudoTerminal tall(100, 40);
   environment.variables.erase("NO_COLOR");
-  EXPECT_EQ(make_terminal_console(tall.open_terminal(), environment, true)->query_video_mode(),
-            MODE_COLOR80_TALL);
+  EXPECT_EQ(
+      make_terminal_console(tall.open_terminal(), environment, true, ecma48_traits(environment))
+          ->query_video_mode(),
+      MODE_COLOR80_TALL);
 }
 
 TEST_F(TerminalConsoleTest, KeysComeAsPcCodes) {
   auto console = open();
-  pty.type("\x1b[A\r\x03q\x1b[1;5D\x1b[200~");
+  std::thread typist([this] { pty.type_when_raw("\x1b[A\r\x03q\x1b[1;5D\x1b[200~"); });
   for (int expected : {0, 72, 13, 3, int{'q'}, 0, 75}) {
     EXPECT_EQ(console->read_key(), expected);
   }
+  typist.join();
   const auto start = std::chrono::steady_clock::now();
   pty.type("\x1b");
   EXPECT_EQ(console->read_key(), 27) << "a lone Esc after the swallowed paste mark";
@@ -153,24 +176,53 @@ TEST_F(TerminalConsoleTest, AHungUpTerminalReadsAsEscForEver) {
   EXPECT_EQ(console->read_key(), 27);
 }
 
-TEST_F(TerminalConsoleTest, WithoutDrawingOnlyTheCursorAndAttributesAreTouched) {
+TEST_F(TerminalConsoleTest, WithoutDrawingNothingReachesTheTerminal) {
   {
     auto console = open();
     console->set_cursor_shape(CursorShape::hidden);
-    EXPECT_EQ(pty.shown(), "\x1b[?25l");
     console->move_cursor(5, 5);
     console->put_text("not shown");
+    console->flush();
     console->set_cursor_shape(CursorShape::normal);
-    EXPECT_EQ(pty.shown(), "\x1b[?25h");
   }
-  EXPECT_EQ(pty.shown(), "\x1b[0m\x1b[?25h");
+  EXPECT_EQ(pty.shown(100), "");
+}
+
+TEST_F(TerminalConsoleTest, FlushShowsTheClearedScreenAndTheEndGivesTheCursorBack) {
+  {
+    auto console = open();
+    console->set_cursor_shape(CursorShape::hidden);
+    console->clear_screen();
+    console->flush();
+    EXPECT_EQ(pty.shown(), "\x1b[0m\x1b[H\x1b[2J\x1b[?25l");
+    console->set_cursor_shape(CursorShape::normal);
+  }
+  EXPECT_EQ(pty.shown(), "\x1b[?25h");
+}
+
+TEST_F(TerminalConsoleTest, TheDatabasesCursorSequencesAreUsed) {
+  TerminalTraits traits = ecma48_traits(environment);
+  traits.hide_cursor = "<hide>";
+  traits.show_cursor = "<show>";
+  traits.colors = 8;
+  {
+    auto console = make_terminal_console(pty.open_terminal(), environment, true, traits);
+    console->set_cursor_shape(CursorShape::hidden);
+    console->clear_screen();
+    console->set_text_background(1);
+    console->set_text_color(14);
+    console->put_text("x");
+    console->flush();
+    EXPECT_EQ(pty.shown(), "\x1b[0m\x1b[H\x1b[2J<hide>\x1b[0;1;33;44mx");
+    console->set_cursor_shape(CursorShape::normal);
+  }
+  EXPECT_EQ(pty.shown(), "\x1b[0m\r\r\n<show>");
 }
 
 TEST_F(TerminalConsoleTest, DrawsBeforeWaitingAndEndsOnAFreshLine) {
   {
     auto console = open();
     console->set_cursor_shape(CursorShape::hidden);
-    pty.shown();
     console->clear_screen();
     console->set_text_background(1);
     console->set_text_color(14);
@@ -179,10 +231,12 @@ TEST_F(TerminalConsoleTest, DrawsBeforeWaitingAndEndsOnAFreshLine) {
     console->restore_normal_attribute();
     console->move_cursor(16, 17);
     console->put_text("Press\n");
-    pty.type("\r");
+    std::thread typist([this] { pty.type_when_raw("\r"); });
     EXPECT_EQ(console->read_key(), 13);
+    typist.join();
     EXPECT_EQ(pty.shown(),
-              "\x1b[0m\x1b[H\x1b[2J\x1b[5;3H\x1b[0;93;44m┌─┐\x1b[17;16H\x1b[0mPress\x1b[18;21H");
+              "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[5;3H\x1b[0;93;44m┌─┐\x1b[17;16H\x1b[0mPress"
+              "\x1b[18;21H");
     console->set_cursor_shape(CursorShape::normal);
     pty.shown();
   }
@@ -195,16 +249,17 @@ TEST_F(TerminalConsoleTest, ATerminatingSignalRestoresTheTerminalAndEndsTheProce
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto console = make_terminal_console(pty.open_terminal(), environment, true);
-    console->set_cursor_shape(CursorShape::hidden);
+    auto console = open();
+    console->read_key();
     raise(SIGTERM);
     _exit(0);
   }
+  pty.type_when_raw("k");
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_EQ(pty.shown(), "\x1b[?25l\x1b[0m\x1b[?25h");
+  EXPECT_EQ(pty.shown(), "\x1b[0m\x1b[?25h");
   EXPECT_EQ(pty.modes().c_lflag, before.c_lflag);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/crlf_writer.h"
+#include "platform/locale.h"
 #include "platform/path_case.h"
 #include "platform/posix.h"
 
@@ -169,12 +170,15 @@ class PosixData : public DataFile {
 
 class PosixTextFile : public OutputFile {
  public:
-  explicit PosixTextFile(int fd) : fd_(fd), writer_(fd) {}
+  explicit PosixTextFile(int fd)
+      : fd_(fd), writer_(fd), terminal_(isatty(fd) == 1), glyphs_(terminal_ && locale_is_utf8()) {}
   ~PosixTextFile() override { finish(); }
   PosixTextFile(const PosixTextFile&) = delete;
   PosixTextFile& operator=(const PosixTextFile&) = delete;
 
   void write(std::string_view text) override { writer_.write(text); }
+  bool is_terminal() const override { return terminal_; }
+  bool shows_glyphs() const override { return glyphs_; }
 
   bool finish() override {
     if (fd_ < 0) {
@@ -191,6 +195,8 @@ class PosixTextFile : public OutputFile {
  private:
   int fd_;
   CrlfWriter writer_;
+  bool terminal_;
+  bool glyphs_;
 };
 
 DataOpening refused(DataOpenFailure failure) {

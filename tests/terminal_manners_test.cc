@@ -1,0 +1,386 @@
+// The program as a shell user meets it beside other programs: background
+// jobs, stop and continue, output into the terminal itself, terminals that
+// can do little, narrow windows, locales, and the GNU-style options.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "expected.h"
+#include "quiplet_process.h"
+#include "tmux_session.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* TITLE = "Quiplet Motto Show v1.11";
+
+std::string shell_quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+/// The program's command line, for typing into the interactive shell.
+std::string typed_command(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& word : quiplet_command()) {
+    line += shell_quoted(word) + " ";
+  }
+  for (const std::string& arg : args) {
+    line += shell_quoted(arg) + " ";
+  }
+  return line;
+}
+
+/// The state letter of a process, as /proc shows it: T when stopped.
+char process_state(int pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+bool wait_for_stopped(int pid) {
+  auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+  while (process_state(pid) != 'T') {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+/// The process the interactive shell started last: its only child.
+std::optional<int> shell_child(TmuxSession& tmux) {
+  const std::string shell = tmux.display("#{pane_pid}");
+  auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    if (children >> pid) {
+      return pid;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+bool wait_for_file_text(const std::filesystem::path& path, std::string_view text) {
+  auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+  while (read_file(path).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+/// What the program wrote to the terminal while it ran, from the pane's
+/// log: after the shell's own sequences for the typed line, before the
+/// launcher's status line.
+std::string program_output(const std::string& log) {
+  size_t start = log.rfind("\x1b[?2004l");
+  start = start == std::string::npos ? 0 : start + 8;
+  const size_t end = log.find("status=", start);
+  return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+TEST(JobControl, RunsThatWaitForNoKeyFinishInTheBackground) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", "Thirty characters, all of them\n");
+  const std::string results = shell_quoted((tmux.harness() / "results.txt").string());
+  tmux.send_text(typed_command({"/Obox.txt"}) + "& wait $!; echo \"box=$?\" >> " + results + "; " +
+                 typed_command({"--version"}) + "> version.txt & wait $!; echo \"version=$?\" >> " +
+                 results + "; " + typed_command({"/Bpurple"}) +
+                 "> usage.txt & wait $!; echo \"usage=$?\" >> " + results);
+  tmux.send_key("Enter");
+  ASSERT_TRUE(wait_for_file_text(tmux.harness() / "results.txt", "usage=")) << tmux.capture_text();
+  EXPECT_EQ(read_file(tmux.harness() / "results.txt"), "box=0\nversion=0\nusage=1\n");
+  tmux.send_text("jobs");
+  tmux.send_key("Enter");
+  EXPECT_EQ(tmux.capture_text().find("Stopped"), std::string::npos) << tmux.capture_text();
+  EXPECT_EQ(read_file(tmux.work() / "box.txt"),
+            expected_output_file(expected_box("Thirty characters, all of them", 1, 1), {}));
+  EXPECT_EQ(read_file(tmux.work() / "version.txt"), std::string(TITLE) + "\n");
+}
+
+TEST(JobControl, AScreenRunStartedInTheBackgroundWaitsForTheForeground) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", "Drawn once in front\n");
+  tmux.send_text(typed_command({}) + "&");
+  tmux.send_key("Enter");
+  std::optional<int> pid = shell_child(tmux);
+  ASSERT_TRUE(pid);
+  ASSERT_TRUE(wait_for_stopped(*pid)) << tmux.capture_text();
+  tmux.send_text("jobs");
+  tmux.send_key("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tmux.capture_text();
+  EXPECT_EQ(tmux.capture_text().find(PROMPT), std::string::npos) << "drew while in the background";
+  EXPECT_TRUE(tmux.cursor_visible());
+  tmux.send_text("fg; echo \"status=$?\"");
+  tmux.send_key("Enter");
+  ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
+  ASSERT_TRUE(tmux.wait_for_text("Drawn once in front"));
+  tmux.send_key("Escape");
+  ASSERT_TRUE(tmux.wait_for_text("status=0")) << tmux.capture_text();
+  EXPECT_TRUE(tmux.wait_for_cursor_visible());
+}
+
+TEST(JobControl, StopThenForegroundRedrawsAndKeysWorkAgain) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", "Stopped and continued\n");
+  tmux.send_text(typed_command({}));
+  tmux.send_key("Enter");
+  ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
+  std::optional<int> pid = shell_child(tmux);
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, SIGTSTP), 0);
+  ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tmux.capture_text();
+  // The shell has the terminal: cursor shown, line editing on.
+  EXPECT_TRUE(tmux.wait_for_cursor_visible());
+  tmux.send_text("clear; fg; echo \"status=$?\"");
+  tmux.send_key("Enter");
+  ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
+  ASSERT_TRUE(tmux.wait_for_text("Stopped and continued"));
+  EXPECT_FALSE(tmux.cursor_visible());
+  const Screen redrawn = tmux.capture_screen();
+  const ExpectedBox box = expected_box("Stopped and continued", 1, 1);
+  EXPECT_EQ(redrawn.at(box.left, 5).text, "┌");
+  EXPECT_TRUE(WHITE_ON_CYAN.shown_by(redrawn.at(box.left, 5))) << describe(redrawn.at(box.left, 5));
+  // Raw keys again: Enter draws again and Esc alone ends the run (in line
+  // mode Enter would come as a line feed and Esc would wait for a line).
+  tmux.send_key("Enter");
+  ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
+  tmux.send_key("Escape");
+  ASSERT_TRUE(tmux.wait_for_text("status=0")) << tmux.capture_text();
+  EXPECT_TRUE(tmux.wait_for_cursor_visible());
+}
+
+TEST(TerminalOutput, OutputToTheTerminalItselfShowsTheBoxAfterTheClear) {
+  for (const char* device : {"/O/dev/stdout", "/O/dev/tty"}) {
+    SCOPED_TRACE(device);
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.ready()) << tmux.failure();
+    write_file(tmux.work() / "TAGLINES.TXT", "Into the terminal itself\n");
+    tmux.start_program({.args = {device}});
+    std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(tmux.wait_for_text(TITLE)) << tmux.capture_text();
+    EXPECT_TRUE(tmux.wait_for_text("Into the terminal itself"));
+  }
+}
+
+TEST(TerminalOutput, ControlBytesNeverRetitleTheTerminal) {
+  const std::string osc = "\x1b]2;PWNED\x07";
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  const std::string title_before = tmux.display("#{pane_title}");
+  write_file(tmux.work() / "TAGLINES.TXT", "Title " + osc + " here\n");
+  tmux.start_program({.args = {"/O/dev/tty"}});
+  ASSERT_TRUE(tmux.wait_for_exit());
+  ASSERT_TRUE(tmux.wait_for_text("here")) << tmux.capture_text();
+  EXPECT_EQ(tmux.display("#{pane_title}"), title_before);
+
+  // The messages name the words as typed, lowered.
+  // Typed into the shell in its own quoting: readline would take the
+  // escape byte for a key.
+  for (const std::string word :
+       {"$'/B\\e]2;pwned\\a'", "$'/F\\e]2;pwned\\a'", "$'/T\\e]2;pwned\\a'"}) {
+    TmuxSession again;
+    ASSERT_TRUE(again.ready()) << again.failure();
+    again.start_output_log();
+    again.start_program({.shell_words = word});
+    ASSERT_TRUE(again.wait_for_exit());
+    ASSERT_TRUE(again.wait_for_text("status=1")) << again.capture_text();
+    const std::string shown = program_output(again.output_log());
+    EXPECT_NE(shown.find("]2;pwned"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1b]"), std::string::npos) << shown;
+    EXPECT_EQ(again.display("#{pane_title}"), title_before) << word;
+  }
+}
+
+struct TerminalCase {
+  const char* name;
+  const char* term;  // nullptr: unset
+  bool addressable;
+  bool colours;
+};
+
+struct LocaleCase {
+  const char* name;
+  const char* lang;
+  bool utf8;
+};
+
+void run_terminal_case(const TerminalCase& t, const LocaleCase& l) {
+  SCOPED_TRACE(std::string(t.name) + " in " + l.name);
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", "A terminal of its kind\n");
+  ProgramRun run;
+  if (t.term == nullptr) {
+    run.env = {"-u", "TERM", std::string("LANG=") + l.lang};
+  } else {
+    run.env = {std::string("TERM=") + t.term, std::string("LANG=") + l.lang};
+  }
+  tmux.start_output_log();
+  tmux.start_program(run);
+  const ExpectedBox box = expected_box("A terminal of its kind", 1, 1);
+  if (!t.addressable) {
+    // The box as text, as without a terminal, and not a single sequence.
+    std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status) << tmux.capture_text();
+    EXPECT_EQ(*status, 0);
+    ASSERT_TRUE(tmux.wait_for_text("A terminal of its kind"));
+    EXPECT_EQ(program_output(tmux.output_log()).find('\x1b'), std::string::npos)
+        << program_output(tmux.output_log());
+    EXPECT_NE(tmux.capture_text().find(l.utf8 ? "┌┤ Quiplet" : "++ Quiplet"), std::string::npos)
+        << tmux.capture_text();
+    return;
+  }
+  ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
+  ASSERT_TRUE(tmux.wait_for_text("A terminal of its kind"));
+  const Screen screen = tmux.capture_screen();
+  const Cell& corner = screen.at(box.left, 5);
+  EXPECT_EQ(corner.text, l.utf8 ? "┌" : "+");
+  if (t.colours) {
+    EXPECT_TRUE(WHITE_ON_CYAN.shown_by(corner)) << describe(corner);
+  } else {
+    EXPECT_EQ(corner.bg, DEFAULT_COLOR) << describe(corner);
+  }
+  tmux.send_key("Escape");
+  std::optional<int> status = tmux.wait_for_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(terminal_left_changed(tmux), "");
+}
+
+TEST(TerminalKinds, EachTerminalInEachLocaleGetsWhatItCanShow) {
+  const TerminalCase terminals[] = {
+      {"xterm-256color", "xterm-256color", true, true},
+      {"screen", "screen", true, true},
+      {"linux", "linux", true, true},
+      {"vt100", "vt100", true, false},
+      {"dumb", "dumb", false, false},
+      {"unset", nullptr, true, false},
+  };
+  const LocaleCase locales[] = {
+      {"C.UTF-8", "C.UTF-8", true},
+      {"C", "C", false},
+      {"an uninstalled UTF-8 locale", "en_US.UTF-8", true},
+  };
+  for (const TerminalCase& t : terminals) {
+    for (const LocaleCase& l : locales) {
+      run_terminal_case(t, l);
+    }
+  }
+}
+
+TEST(TerminalKinds, ANarrowWindowShowsTheEightyColumnScreenClipped) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  ASSERT_TRUE(tmux.resize(60, 20));
+  write_file(tmux.work() / "TAGLINES.TXT", "Thirty characters, all of them\n");
+  tmux.start_program({});
+  ASSERT_TRUE(tmux.wait_for_text("Press Enter for another tagline or Esc")) << tmux.capture_text();
+  const Screen screen = tmux.capture_screen();
+  const ExpectedBox box = expected_box("Thirty characters, all of them", 1, 1);
+  const std::vector<std::string> top = glyphs(box.rows[0]);
+  for (int row = 5; row <= 9; ++row) {
+    EXPECT_EQ(screen.at(box.left, row).text, glyphs(box.rows[row - 5])[0]) << "row " << row;
+  }
+  // The box stands where it stands on 80 columns; the prompt is cut at the
+  // window's edge.
+  for (int column = box.left; column < box.left + box.width; ++column) {
+    EXPECT_EQ(screen.at(column, 5).text, top[static_cast<size_t>(column - box.left)])
+        << "column " << column;
+  }
+  EXPECT_EQ(screen.row_text(17).substr(15), std::string(PROMPT).substr(0, 45));
+  for (int row : {10, 11, 12, 13, 14, 15, 16, 18}) {
+    EXPECT_EQ(screen.row_text(row), std::string(60, ' ')) << "row " << row;
+  }
+  tmux.send_key("Escape");
+  ASSERT_TRUE(tmux.wait_for_exit());
+}
+
+TEST(ScreenKeys, ColoursNamedAsTheNormalOnesShowAsNamedAndAltEnterIsPassedOver) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", "Light grey on black, as named\n");
+  tmux.start_program({.args = {"/Flightgray", "/Bblack"}});
+  ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
+  const ExpectedBox box = expected_box("Light grey on black, as named", 1, 1);
+  const Screen screen = tmux.capture_screen();
+  const Cell& corner = screen.at(box.left, 5);
+  EXPECT_EQ(corner.fg, 7) << describe(corner);
+  EXPECT_EQ(corner.bg, ANSI_BLACK) << describe(corner);
+  // The prompt keeps the terminal's own colours.
+  EXPECT_TRUE(screen.at(16, 17).fg == DEFAULT_COLOR && screen.at(16, 17).bg == DEFAULT_COLOR)
+      << describe(screen.at(16, 17));
+
+  tmux.send_key("M-Enter");
+  EXPECT_FALSE(tmux.wait_for_exit(std::chrono::milliseconds(500))) << "Alt+Enter ended the run";
+  tmux.send_key("Escape");
+  std::optional<int> status = tmux.wait_for_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0);
+}
+
+TEST(AnsiFile, TheSameWithAndWithoutATerminal) {
+  for (bool no_color : {false, true}) {
+    SCOPED_TRACE(no_color ? "NO_COLOR" : "colour");
+    TmuxSession tmux(SessionOptions{.no_color = no_color});
+    ASSERT_TRUE(tmux.ready()) << tmux.failure();
+    write_file(tmux.work() / "TAGLINES.TXT", "Same file either way\n");
+    tmux.start_program({.args = {"/Aterminal.ans"}});
+    ASSERT_TRUE(tmux.wait_for_exit());
+    std::vector<std::string> env;
+    if (no_color) {
+      env.push_back("NO_COLOR=1");
+    }
+    ProcessResult detached = run_quiplet(tmux.work(), {"/Adetached.ans"}, env);
+    EXPECT_EQ(detached.status, 0);
+    const std::string at_terminal = read_file(tmux.work() / "terminal.ans");
+    EXPECT_EQ(at_terminal, read_file(tmux.work() / "detached.ans"));
+    EXPECT_NE(at_terminal.find(no_color ? "\x1b[40;37;1m" : "\x1b[46;37;1m"), std::string::npos);
+  }
+}
+
+TEST(GnuOptions, HelpAndVersionAreUnixTextWithStatusZero) {
+  TestDir dir;
+  const struct {
+    const char* word;
+    const char* lang;
+    const char* holds;
+  } cases[] = {
+      {"--version", "C.UTF-8", TITLE},
+      {"--help", "C.UTF-8", "──────"},
+      {"--help", "C", "\xC4\xC4\xC4\xC4\xC4\xC4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " " + c.lang);
+    ProcessResult result = run_quiplet(dir.work(), {c.word}, {std::string("LC_ALL=") + c.lang});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find('\r'), std::string::npos);
+    EXPECT_NE(result.out.find(c.holds), std::string::npos) << result.out;
+    EXPECT_TRUE(!result.out.empty() && result.out.back() == '\n');
+    EXPECT_EQ(result.err, "");
+  }
+  // The DOS words keep the DOS text and status.
+  ProcessResult question = run_quiplet(dir.work(), {"/?"});
+  EXPECT_EQ(question.status, 1);
+  EXPECT_EQ(question.out, usage_bytes());
+}
+
+}  // namespace
+}  // namespace e2e
