@@ -76,16 +76,16 @@ TEST_P(HostileCache, ReportsOrRepairsAndWritesOnlyAWholeRecord) {
     return;
   }
   env.insert(env.end(), quiplet.begin(), quiplet.end());
-  ProcessSpec spec{.argv = quiplet_command(), .env = env, .cwd = dir.work()};
-  spec.argv.insert(spec.argv.end(), c.args.begin(), c.args.end());
+  ProcessLaunch launch{.argv = quiplet_command(), .env = env, .cwd = dir.work()};
+  launch.argv.insert(launch.argv.end(), c.args.begin(), c.args.end());
   if (c.as_nobody) {
-    if (std::string why_not = run_unprivileged(spec.argv, dir); !why_not.empty()) {
+    if (std::string why_not = run_unprivileged(launch.argv, dir); !why_not.empty()) {
       GTEST_SKIP() << why_not;
     }
   }
   const TreeState before = tree_state(dir.root());
 
-  ProcessResult result = run_process(spec);
+  ProcessResult result = run_process(launch);
 
   ASSERT_FALSE(result.timed_out) << "the program hung";
   if (c.message.empty()) {

@@ -90,12 +90,12 @@ TEST_P(FileSizeLimit, CutsTheOutputFileAndTheRunSaysSo) {
   TestDir dir;
   write_file(dir.work() / "TAGLINES.TXT", tagline_file(twelve_equal_taglines()));
   const TreeState before = tree_state(dir.root());
-  ProcessSpec spec{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
-  spec.argv.push_back("/Oout.txt");
-  spec.file_size_limit = 100;
-  spec.ignore_file_size_signal = GetParam();
+  ProcessLaunch launch{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
+  launch.argv.push_back("/Oout.txt");
+  launch.file_size_limit = 100;
+  launch.ignore_file_size_signal = GetParam();
 
-  ProcessResult result = run_process(spec);
+  ProcessResult result = run_process(launch);
 
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.signal, 0) << "ended by a signal";
@@ -132,11 +132,11 @@ TEST_P(UnusableStandardOutput, NoSignalEndsTheRunAndTheStatusStands) {
   TestDir dir;
   write_file(dir.work() / "TAGLINES.TXT", "Going nowhere\n");
   const TreeState before = tree_state(dir.root());
-  ProcessSpec spec{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
-  spec.argv.insert(spec.argv.end(), c.args.begin(), c.args.end());
-  spec.stdout_kind = c.kind;
+  ProcessLaunch launch{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
+  launch.argv.insert(launch.argv.end(), c.args.begin(), c.args.end());
+  launch.stdout_kind = c.kind;
 
-  ProcessResult result = run_process(spec);
+  ProcessResult result = run_process(launch);
 
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.signal, 0) << "ended by a signal";

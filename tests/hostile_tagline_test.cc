@@ -145,16 +145,16 @@ TEST_P(HostileTaglineFile, EndsAtOnceWithItsOutcomeAndTouchesNothingElse) {
   const TaglineCase& c = GetParam();
   TestDir dir;
   c.make(dir.work() / TAGLINE_NAME);
-  ProcessSpec spec{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
-  spec.argv.insert(spec.argv.end(), c.args.begin(), c.args.end());
+  ProcessLaunch launch{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
+  launch.argv.insert(launch.argv.end(), c.args.begin(), c.args.end());
   if (c.as_nobody) {
-    if (std::string why_not = run_unprivileged(spec.argv, dir); !why_not.empty()) {
+    if (std::string why_not = run_unprivileged(launch.argv, dir); !why_not.empty()) {
       GTEST_SKIP() << why_not;
     }
   }
   const TreeState before = tree_state(dir.root());
 
-  ProcessResult result = run_process(spec);
+  ProcessResult result = run_process(launch);
 
   ASSERT_FALSE(result.timed_out) << "the program hung";
   const fs::path out_path = dir.work() / "out.txt";

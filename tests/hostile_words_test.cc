@@ -134,11 +134,11 @@ TEST(HostileWordsFiles, TenThousandOutputFilesMeetTheOpenFileLimit) {
   for (int i = 0; i < 10'000; ++i) {
     words.push_back("/Oout-" + std::to_string(i) + ".txt");
   }
-  ProcessSpec spec{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
-  spec.argv.insert(spec.argv.end(), words.begin(), words.end());
-  spec.open_files_limit = 64;
+  ProcessLaunch launch{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
+  launch.argv.insert(launch.argv.end(), words.begin(), words.end());
+  launch.open_files_limit = 64;
 
-  ProcessResult result = run_process(spec);
+  ProcessResult result = run_process(launch);
 
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, 1);

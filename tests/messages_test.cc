@@ -162,8 +162,8 @@ class ReadOnlyFile {
       how_ = How::permissions;
       return;
     }
-    ProcessSpec spec{.argv = {"chattr", "+i", path_.string()}, .env = base_environment()};
-    if (run_process(spec).status == 0) {
+    ProcessLaunch launch{.argv = {"chattr", "+i", path_.string()}, .env = base_environment()};
+    if (run_process(launch).status == 0) {
       how_ = How::immutable;
     } else if (run_process({.argv = {"setpriv", "--version"}, .env = base_environment()}).status ==
                0) {
@@ -191,13 +191,13 @@ TEST(FailedRunCache, ReadOnlyCacheFileCannotBeOpened) {
   write_file(dir.work() / "TAGLINES.TXT", "A usable line\n");
   write_file(dir.work() / "quiplet.cfg", "000000140000001");
   ReadOnlyFile read_only(dir.work() / "quiplet.cfg");
-  ProcessSpec spec{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
+  ProcessLaunch launch{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
   switch (read_only.how()) {
     case ReadOnlyFile::How::none:
       GTEST_SKIP() << "running as root without chattr or setpriv: no way to make a file "
                       "that cannot be opened for writing";
     case ReadOnlyFile::How::as_nobody: {
-      if (std::string why_not = run_unprivileged(spec.argv, dir); !why_not.empty()) {
+      if (std::string why_not = run_unprivileged(launch.argv, dir); !why_not.empty()) {
         GTEST_SKIP() << why_not;
       }
       break;
@@ -206,7 +206,7 @@ TEST(FailedRunCache, ReadOnlyCacheFileCannotBeOpened) {
     case ReadOnlyFile::How::immutable:
       break;
   }
-  ProcessResult result = run_process(spec);
+  ProcessResult result = run_process(launch);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Error opening QUIPLET.CFG\r\n");
   EXPECT_EQ(result.out, usage_bytes());

@@ -74,11 +74,12 @@ std::string symlink_to(const fs::path& target, const fs::path& link) {
 /// user of the machine would: through setpriv, as the nobody user.
 std::string symlink_as_another_user(const TestDir& dir, const fs::path& target,
                                     const fs::path& link) {
-  ProcessSpec spec{.argv = {"ln", "-s", target.string(), link.string()}, .env = base_environment()};
-  if (std::string why_not = run_unprivileged(spec.argv, dir); !why_not.empty()) {
+  ProcessLaunch launch{.argv = {"ln", "-s", target.string(), link.string()},
+                       .env = base_environment()};
+  if (std::string why_not = run_unprivileged(launch.argv, dir); !why_not.empty()) {
     return why_not;
   }
-  ProcessResult result = run_process(spec);
+  ProcessResult result = run_process(launch);
   return result.status == 0 ? "" : "the link could not be planted: " + result.err;
 }
 

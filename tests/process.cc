@@ -43,31 +43,31 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
 }
 
 /// In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void become_child(const ProcessSpec& spec, char* const* argv, char* const* envp,
+[[noreturn]] void become_child(const ProcessLaunch& launch, char* const* argv, char* const* envp,
                                const Pipe& out, const Pipe& err, const Pipe& unread) {
-  if (spec.detach) {
+  if (launch.detach) {
     setsid();
   }
-  if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) {
+  if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) {
     _exit(127);
   }
-  int input = open(spec.stdin_path.c_str(), O_RDONLY);
+  int input = open(launch.stdin_path.c_str(), O_RDONLY);
   const int output =
-      spec.stdout_kind == StandardOutput::broken_pipe ? unread.write_end : out.write_end;
+      launch.stdout_kind == StandardOutput::broken_pipe ? unread.write_end : out.write_end;
   if (input < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(err.write_end, 2) < 0) {
     _exit(127);
   }
-  if (spec.stdout_kind == StandardOutput::closed) {
+  if (launch.stdout_kind == StandardOutput::closed) {
     close(1);
   }
-  if (spec.open_files_limit) {
-    rlimit limit{*spec.open_files_limit, *spec.open_files_limit};
+  if (launch.open_files_limit) {
+    rlimit limit{*launch.open_files_limit, *launch.open_files_limit};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
       _exit(127);
     }
   }
-  if (spec.file_size_limit) {
-    rlimit limit{*spec.file_size_limit, *spec.file_size_limit};
+  if (launch.file_size_limit) {
+    rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
       _exit(127);
     }
@@ -77,7 +77,7 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGPIPE, SIG_DFL);
-  signal(SIGXFSZ, spec.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
+  signal(SIGXFSZ, launch.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
   execvpe(argv[0], argv, envp);
   _exit(127);
 }
@@ -120,28 +120,28 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err,
 
 }  // namespace
 
-ProcessResult run_process(const ProcessSpec& spec) {
+ProcessResult run_process(const ProcessLaunch& launch) {
   ProcessResult result;
-  std::vector<char*> argv = c_strings(spec.argv);
-  std::vector<char*> envp = c_strings(spec.env);
+  std::vector<char*> argv = c_strings(launch.argv);
+  std::vector<char*> envp = c_strings(launch.env);
   Pipe out = make_pipe();
   Pipe err = make_pipe();
   // Its reading end is gone before the child exists, so no write can slip
   // into the pipe before it breaks.
   Pipe unread;
-  if (spec.stdout_kind == StandardOutput::broken_pipe) {
+  if (launch.stdout_kind == StandardOutput::broken_pipe) {
     unread = make_pipe();
     close_fd(unread.read_end);
   }
-  if (spec.argv.empty() || out.read_end < 0 || err.read_end < 0 ||
-      (spec.stdout_kind == StandardOutput::broken_pipe && unread.write_end < 0)) {
+  if (launch.argv.empty() || out.read_end < 0 || err.read_end < 0 ||
+      (launch.stdout_kind == StandardOutput::broken_pipe && unread.write_end < 0)) {
     result.start_failed = true;
     return result;
   }
-  auto deadline = std::chrono::steady_clock::now() + spec.timeout;
+  auto deadline = std::chrono::steady_clock::now() + launch.timeout;
   pid_t pid = fork();
   if (pid == 0) {
-    become_child(spec, argv.data(), envp.data(), out, err, unread);
+    become_child(launch, argv.data(), envp.data(), out, err, unread);
   }
   close_fd(out.write_end);
   close_fd(err.write_end);
@@ -154,7 +154,7 @@ ProcessResult run_process(const ProcessSpec& spec) {
   }
   if (!drain(out.read_end, err.read_end, result.out, result.err, deadline)) {
     result.timed_out = true;
-    kill(spec.detach ? -pid : pid, SIGKILL);
+    kill(launch.detach ? -pid : pid, SIGKILL);
   }
   close_fd(out.read_end);
   close_fd(err.read_end);

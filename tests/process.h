@@ -21,7 +21,7 @@ enum class StandardOutput {
   broken_pipe,
 };
 
-struct ProcessSpec {
+struct ProcessLaunch {
   /// argv[0] is looked up on PATH when it holds no slash.
   std::vector<std::string> argv = {};
   /// The whole environment, "NAME=value" each; nothing is inherited.
@@ -54,7 +54,7 @@ struct ProcessResult {
   std::string err;
 };
 
-ProcessResult run_process(const ProcessSpec& spec);
+ProcessResult run_process(const ProcessLaunch& launch);
 
 /// The environment every run of the program starts from: a search path, a
 /// UTF-8 locale and the sanitizer settings of the test run, nothing else.

@@ -15,13 +15,13 @@ namespace e2e {
 inline ProcessResult run_quiplet(const std::filesystem::path& cwd,
                                  const std::vector<std::string>& args,
                                  const std::vector<std::string>& extra_env = {}) {
-  ProcessSpec spec;
-  spec.argv = quiplet_command();
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.env = base_environment();
-  spec.env.insert(spec.env.end(), extra_env.begin(), extra_env.end());
-  spec.cwd = cwd;
-  return run_process(spec);
+  ProcessLaunch launch;
+  launch.argv = quiplet_command();
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.env = base_environment();
+  launch.env.insert(launch.env.end(), extra_env.begin(), extra_env.end());
+  launch.cwd = cwd;
+  return run_process(launch);
 }
 
 /// The usage text as it lands in a file, kept as a fixture.

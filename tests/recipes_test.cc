@@ -146,10 +146,10 @@ TEST(Recipes, FortuneFileBecomesOneLineTaglinesOfAtMost72Characters) {
                  a72 + "\n%\n" + a73 + "\n%\n" + e_acutes(72) + "\n%\n" + e_acutes(73) +
                  "\n%\n"
                  "  The end, unended.  \n");
-  ProcessSpec spec{
+  ProcessLaunch launch{
       .argv = {"sh", "-c", script_of(recipe)}, .env = base_environment(), .cwd = dir.work()};
 
-  ProcessResult result = run_process(spec);
+  ProcessResult result = run_process(launch);
 
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
@@ -221,7 +221,7 @@ TEST_P(ProfileRecipe, ShowsTheBoxAndLeavesNoFileAndNoMessage) {
                                fs::perms::group_exec | fs::perms::others_read |
                                fs::perms::others_exec);
   } else {
-    ProcessSpec git{.argv = {"git", "init", "-q", start.string()}, .env = base_environment()};
+    ProcessLaunch git{.argv = {"git", "init", "-q", start.string()}, .env = base_environment()};
     if (run_process(git).status != 0) {
       GTEST_SKIP() << "git cannot make a work tree here";
     }

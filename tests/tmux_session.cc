@@ -210,12 +210,12 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& words, bool* ok) {
-  ProcessSpec spec;
-  spec.argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
-  spec.argv.insert(spec.argv.end(), words.begin(), words.end());
-  spec.env = env_;
-  spec.cwd = dir_.root();
-  ProcessResult result = run_process(spec);
+  ProcessLaunch launch;
+  launch.argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
+  launch.argv.insert(launch.argv.end(), words.begin(), words.end());
+  launch.env = env_;
+  launch.cwd = dir_.root();
+  ProcessResult result = run_process(launch);
   if (ok != nullptr) {
     *ok = result.status == 0 && !result.timed_out;
   }

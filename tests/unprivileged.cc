@@ -12,10 +12,10 @@ const std::vector<std::string> AS_NOBODY = {"setpriv", "--reuid=65534", "--regid
                                             "--clear-groups"};
 
 bool nobody_can(const std::vector<std::string>& test_words) {
-  ProcessSpec spec{.argv = AS_NOBODY, .env = base_environment()};
-  spec.argv.push_back("test");
-  spec.argv.insert(spec.argv.end(), test_words.begin(), test_words.end());
-  return run_process(spec).status == 0;
+  ProcessLaunch launch{.argv = AS_NOBODY, .env = base_environment()};
+  launch.argv.push_back("test");
+  launch.argv.insert(launch.argv.end(), test_words.begin(), test_words.end());
+  return run_process(launch).status == 0;
 }
 
 }  // namespace

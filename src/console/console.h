@@ -15,7 +15,6 @@ enum VideoMode : int {
   MODE_COLOR40 = 1,
   MODE_BW80 = 2,
   MODE_COLOR80 = 3,
-  MODE_MONO = 7,
   MODE_COLOR80_TALL = 64,
 };
 

@@ -1,6 +1,5 @@
 #include "driver/options.h"
 
-#include "driver/substring.h"
 #include "platform/ascii_case.h"
 
 namespace quiplet {
@@ -53,7 +52,7 @@ WordKind kind_of(const std::string& word) {
 
 /// The rest of a word after its option's two characters.
 std::string value_of(const std::string& word) {
-  return substring(word, 2, static_cast<long>(word.size()) - 2);
+  return word.size() > 2 ? word.substr(2) : std::string();
 }
 
 /// Opens out_path for the box; a file opened earlier stays open and empty.

@@ -7,7 +7,7 @@
 
 #include "console/memory_console.h"
 #include "driver/usage.h"
-#include "platform/cp437.h"
+#include "platform/cp437_text.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_platform.h"
 
@@ -140,9 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "Cannot find/open " + std::string(5000, 'a') + "\r\n"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return info.param.name; });
 
-TEST_F(RunTest, UsageTextIsTwentyTextsWithCrLf) {
+TEST_F(RunTest, UsageTextIsTwentyThreeLinesWithCrLf) {
   EXPECT_EQ(run({"/?"}), 1);
-  // Texts 6 and 7 share one line of 109 characters; the table lines have 47.
+  // The /O and /A line and the /F and /B line run on as one line of 109
+  // characters; the colour table's lines have 47.
   std::vector<std::string> lines;
   size_t from = 0;
   for (size_t at; (at = out.bytes.find("\r\n", from)) != std::string::npos; from = at + 2) {

@@ -127,15 +127,6 @@ std::string_view cp437_glyph(uint8_t byte) {
   return GLYPHS[byte];
 }
 
-std::string cp437_to_utf8(std::string_view text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (char c : text) {
-    utf8 += cp437_glyph(static_cast<uint8_t>(c));
-  }
-  return utf8;
-}
-
 uint8_t cp437_from_code_point(char32_t code) {
   if (code < 0x80) {
     return static_cast<uint8_t>(code);

@@ -11,9 +11,6 @@ namespace quiplet {
 /// ⌂ for 127, a space for 0 and 255).
 std::string_view cp437_glyph(uint8_t byte);
 
-/// Every byte of `text` as its glyph, in UTF-8.
-std::string cp437_to_utf8(std::string_view text);
-
 /// The code-page-437 byte for a Unicode character: ASCII as itself; a
 /// character with a glyph on the PC screen as that glyph's byte, except
 /// that the glyphs of control codes (1 to 31, 127) give their printable

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "platform/cp437_text.h"
+
 namespace quiplet {
 namespace {
 

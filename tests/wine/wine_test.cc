@@ -53,28 +53,28 @@ std::string read_named(const std::filesystem::path& dir, const std::string& name
 
 ProcessResult run_linux(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                         const std::vector<std::string>& extra_env) {
-  ProcessSpec spec;
-  spec.argv = {QUIPLET_LINUX_BINARY};
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.env = base_environment();
-  spec.env.insert(spec.env.end(), extra_env.begin(), extra_env.end());
-  spec.cwd = cwd;
-  return run_process(spec);
+  ProcessLaunch launch;
+  launch.argv = {QUIPLET_LINUX_BINARY};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.env = base_environment();
+  launch.env.insert(launch.env.end(), extra_env.begin(), extra_env.end());
+  launch.cwd = cwd;
+  return run_process(launch);
 }
 
 /// Without a terminal wine gives the program no console at all.
 ProcessResult run_windows(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                           const std::vector<std::string>& extra_env) {
-  ProcessSpec spec;
-  spec.argv = {"wine", quiplet_path()};
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.env = base_environment();
+  ProcessLaunch launch;
+  launch.argv = {"wine", quiplet_path()};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.env = base_environment();
   const std::vector<std::string> wine = wine_settings();
-  spec.env.insert(spec.env.end(), wine.begin(), wine.end());
-  spec.env.insert(spec.env.end(), extra_env.begin(), extra_env.end());
-  spec.cwd = cwd;
-  spec.timeout = std::chrono::milliseconds(30000);
-  return run_process(spec);
+  launch.env.insert(launch.env.end(), wine.begin(), wine.end());
+  launch.env.insert(launch.env.end(), extra_env.begin(), extra_env.end());
+  launch.cwd = cwd;
+  launch.timeout = std::chrono::milliseconds(30000);
+  return run_process(launch);
 }
 
 TEST(WineConsole, BoxInItsColoursEnterDrawsAgainEscEndsWithTheTerminalRestored) {
