@@ -1,0 +1,151 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+
+namespace quiplet {
+namespace {
+
+/// One word list and what the scan makes of it, starting from the
+/// settings' start values (no colour names: those come from the video mode
+/// before the scan).
+struct WordsCase {
+  const char* name;
+  std::vector<std::string> words;
+  ScanOutcome outcome;
+  std::string tag_path = "TAGLINES.TXT";
+  std::string tag_path_as_typed = "TAGLINES.TXT";
+  std::string out_path = "";
+  std::string bg_name = "";
+  std::string fg_name = "";
+  bool out_enabled = false;
+  bool ansi_mode = false;
+  /// The files that exist after the scan, in the order of their names.
+  std::vector<std::string> files = {};
+};
+
+void PrintTo(const WordsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ScanOptionsTest : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(ScanOptionsTest, WordsGiveTheirOutcomeAndSettings) {
+  const WordsCase& c = GetParam();
+  MemoryFileSystem files;
+  files.add_directory("dir");
+  RunSettings settings;
+  std::vector<std::string> words = c.words;
+  words.insert(words.begin(), "QUIPLET.EXE");
+  EXPECT_EQ(scan_options(words, settings, files, std::nullopt), c.outcome);
+  EXPECT_EQ(settings.tag_path, c.tag_path);
+  EXPECT_EQ(settings.tag_path_as_typed, c.tag_path_as_typed);
+  EXPECT_EQ(settings.out_path, c.out_path);
+  EXPECT_EQ(settings.bg_name, c.bg_name);
+  EXPECT_EQ(settings.fg_name, c.fg_name);
+  EXPECT_EQ(settings.out_enabled, c.out_enabled);
+  EXPECT_EQ(settings.out_enabled, settings.out_file != nullptr);
+  EXPECT_EQ(settings.ansi_mode, c.ansi_mode);
+  for (const std::string& name : c.files) {
+    EXPECT_TRUE(files.exists(name)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ScanOptionsTest,
+    ::testing::Values(
+        WordsCase{"None", {}, ScanOutcome::go_on},
+        WordsCase{.name = "TagPathLoweredAndKeptAsTyped",
+                  .words = {"/TMy\\Tags.TXT"},
+                  .outcome = ScanOutcome::go_on,
+                  .tag_path = "my\\tags.txt",
+                  .tag_path_as_typed = "My\\Tags.TXT"},
+        WordsCase{.name = "ColoursLowered",
+                  .words = {"/FYellow", "/bBLUE"},
+                  .outcome = ScanOutcome::go_on,
+                  .bg_name = "blue",
+                  .fg_name = "yellow"},
+        WordsCase{.name = "LaterWordWins",
+                  .words = {"/Bred", "/Fwhite", "/Bgreen", "/Tone", "/Ttwo"},
+                  .outcome = ScanOutcome::go_on,
+                  .tag_path = "two",
+                  .tag_path_as_typed = "two",
+                  .bg_name = "green",
+                  .fg_name = "white"},
+        WordsCase{.name = "EmptyValues",
+                  .words = {"/T", "/F", "/B"},
+                  .outcome = ScanOutcome::go_on,
+                  .tag_path = "",
+                  .tag_path_as_typed = ""},
+        WordsCase{.name = "UnknownWordsPassedOver",
+                  .words = {"tags.txt", "-t", "/X", "/", "--colour", "/Bred"},
+                  .outcome = ScanOutcome::go_on,
+                  .bg_name = "red"},
+        WordsCase{.name = "PlainOutput",
+                  .words = {"/OOut.TXT"},
+                  .outcome = ScanOutcome::go_on,
+                  .out_path = "out.txt",
+                  .out_enabled = true,
+                  .files = {"out.txt"}},
+        WordsCase{.name = "AnsiStaysOnAfterPlain",
+                  .words = {"/Aa.ans", "/Ob.txt"},
+                  .outcome = ScanOutcome::go_on,
+                  .out_path = "b.txt",
+                  .out_enabled = true,
+                  .ansi_mode = true,
+                  .files = {"a.ans", "b.txt"}},
+        WordsCase{.name = "OutputIntoAFolder",
+                  .words = {"/Odir/box.txt"},
+                  .outcome = ScanOutcome::go_on,
+                  .out_path = "dir/box.txt",
+                  .out_enabled = true,
+                  .files = {"dir/box.txt"}},
+        WordsCase{.name = "OutputThatCannotBeOpenedStopsTheScan",
+                  .words = {"/Onowhere/box.txt", "/Bred"},
+                  .outcome = ScanOutcome::output_failed,
+                  .out_path = "nowhere/box.txt"},
+        WordsCase{.name = "EmptyOutputPath",
+                  .words = {"/A", "/Bred"},
+                  .outcome = ScanOutcome::output_failed,
+                  .ansi_mode = true},
+        WordsCase{.name = "EarlierOutputStaysOpenedWhenALaterOneFails",
+                  .words = {"/Ofirst.txt", "/Onowhere/x"},
+                  .outcome = ScanOutcome::output_failed,
+                  .out_path = "nowhere/x",
+                  .out_enabled = true,
+                  .files = {"first.txt"}},
+        WordsCase{.name = "QuestionMarkEndsTheScan",
+                  .words = {"/Bred", "/?", "/Fblue"},
+                  .outcome = ScanOutcome::show_usage,
+                  .bg_name = "red"},
+        WordsCase{.name = "HelpAndItsLongerForms",
+                  .words = {"/HELPME"},
+                  .outcome = ScanOutcome::show_usage},
+        WordsCase{.name = "ShorterThanHelpIsPassedOver",
+                  .words = {"/hel", "/H"},
+                  .outcome = ScanOutcome::go_on},
+        WordsCase{
+            .name = "GnuHelp", .words = {"--HELP", "/Oout.txt"}, .outcome = ScanOutcome::show_help},
+        WordsCase{.name = "GnuHelpOnlyWhole", .words = {"--helpme"}, .outcome = ScanOutcome::go_on},
+        WordsCase{.name = "VersionAfterOtherWords",
+                  .words = {"/Tx", "--Version", "/?"},
+                  .outcome = ScanOutcome::show_version,
+                  .tag_path = "x",
+                  .tag_path_as_typed = "x"}),
+    [](const ::testing::TestParamInfo<WordsCase>& info) { return info.param.name; });
+
+TEST(FinalTagPath, IsTheLastBeforeAWordThatEndsTheScan) {
+  EXPECT_EQ(final_tag_path({"q"}).as_typed, "TAGLINES.TXT");
+  EXPECT_EQ(final_tag_path({"q", "/TOne", "/tTwo.TXT"}).as_typed, "Two.TXT");
+  EXPECT_EQ(final_tag_path({"q", "/TOne", "/tTwo.TXT"}).shown, "two.txt");
+  EXPECT_EQ(final_tag_path({"q", "/TOne", "/?", "/TTwo"}).as_typed, "One");
+  EXPECT_EQ(final_tag_path({"q", "/TOne", "--version", "/TTwo"}).as_typed, "One");
+}
+
+}  // namespace
+}  // namespace quiplet
