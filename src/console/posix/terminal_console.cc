@@ -14,6 +14,7 @@
 #include "console/screen.h"
 #include "console/terminal_guard.h"
 #include "console/terminal_mode.h"
+#include "platform/posix/fd.h"
 
 namespace quiplet {
 
@@ -61,7 +62,6 @@ class TerminalConsole final : public Console {
     }
     write_pending();
     guard_.restore();
-    close(fd_);
   }
 
   bool attached() const override { return true; }
@@ -138,7 +138,7 @@ class TerminalConsole final : public Console {
   /// stopped here until it is brought to the foreground; the screen it
   /// drew is then drawn again, as the terminal may show anything by now.
   bool take_terminal() {
-    if (!guard_.engage(fd_, std::string("\x1b[0m") + traits_.show_cursor)) {
+    if (!guard_.engage(fd_.get(), std::string("\x1b[0m") + traits_.show_cursor)) {
       return false;
     }
     forget_terminal();
@@ -148,7 +148,7 @@ class TerminalConsole final : public Console {
   /// The terminal may show anything after a stop or a resize: draw it all
   /// again at its present size.
   void forget_terminal() {
-    const TerminalSize size = terminal_size(fd_);
+    const TerminalSize size = terminal_size(fd_.get());
     renderer_.set_viewport(size.columns, size.rows);
     renderer_.forget();
     cursor_sent_.reset();
@@ -167,7 +167,7 @@ class TerminalConsole final : public Console {
   }
 
   Wait wait_for_input(int timeout_ms) {
-    struct pollfd watched[2] = {{fd_, POLLIN, 0}, {guard_.wake_fd(), POLLIN, 0}};
+    struct pollfd watched[2] = {{fd_.get(), POLLIN, 0}, {guard_.wake_fd(), POLLIN, 0}};
     const int ready = poll(watched, 2, timeout_ms);
     if (ready < 0) {
       return errno == EINTR || errno == EAGAIN ? Wait::interrupted : Wait::failed;
@@ -187,7 +187,7 @@ class TerminalConsole final : public Console {
 
   void read_input() {
     char bytes[256];
-    const ssize_t count = read(fd_, bytes, sizeof bytes);
+    const ssize_t count = read(fd_.get(), bytes, sizeof bytes);
     if (count > 0) {
       pending_input_.append(bytes, static_cast<size_t>(count));
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -230,7 +230,7 @@ class TerminalConsole final : public Console {
     size_t done = 0;
     while (done < pending_output_.size() && !output_gone_) {
       const ssize_t count =
-          write(fd_, pending_output_.data() + done, pending_output_.size() - done);
+          write(fd_.get(), pending_output_.data() + done, pending_output_.size() - done);
       if (count > 0) {
         done += static_cast<size_t>(count);
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -240,7 +240,7 @@ class TerminalConsole final : public Console {
     pending_output_.clear();
   }
 
-  int fd_;
+  Fd fd_;  // closed last, once the guard has given the terminal back
   TerminalGuard guard_;
   int video_mode_;
   Screen screen_;

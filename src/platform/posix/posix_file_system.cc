@@ -9,6 +9,7 @@
 #include "platform/locale.h"
 #include "platform/path_case.h"
 #include "platform/posix.h"
+#include "platform/posix/fd.h"
 
 namespace quiplet {
 namespace {
@@ -59,23 +60,6 @@ int open_checked(std::string_view dos_path, int flags, Accept accept, struct sta
   return fd;
 }
 
-/// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 bool is_single_regular_file(const struct stat& info) {
   return S_ISREG(info.st_mode) && info.st_nlink == 1;
 }
@@ -106,23 +90,20 @@ class PosixInput : public InputFile {
  public:
   PosixInput(int fd, const struct stat& info)
       : fd_(fd), size_(static_cast<uint64_t>(info.st_size)), id_(id_of(info)) {}
-  ~PosixInput() override { close(fd_); }
-  PosixInput(const PosixInput&) = delete;
-  PosixInput& operator=(const PosixInput&) = delete;
 
   size_t read(char* buffer, size_t size) override {
     ssize_t got;
     do {
-      got = ::read(fd_, buffer, size);
+      got = ::read(fd_.get(), buffer, size);
     } while (got < 0 && errno == EINTR);
     return got > 0 ? static_cast<size_t>(got) : 0;
   }
-  bool rewind() override { return lseek(fd_, 0, SEEK_SET) == 0; }
+  bool rewind() override { return lseek(fd_.get(), 0, SEEK_SET) == 0; }
   uint64_t size() const override { return size_; }
   FileId id() const override { return id_; }
 
  private:
-  int fd_;
+  Fd fd_;
   uint64_t size_;
   FileId id_;
 };
@@ -130,14 +111,11 @@ class PosixInput : public InputFile {
 class PosixData : public DataFile {
  public:
   explicit PosixData(int fd) : fd_(fd) {}
-  ~PosixData() override { close(fd_); }
-  PosixData(const PosixData&) = delete;
-  PosixData& operator=(const PosixData&) = delete;
 
   size_t read_start(char* buffer, size_t size) override {
     size_t total = 0;
     while (total < size) {
-      ssize_t got = pread(fd_, buffer + total, size - total, static_cast<off_t>(total));
+      ssize_t got = pread(fd_.get(), buffer + total, size - total, static_cast<off_t>(total));
       if (got < 0 && errno == EINTR) {
         continue;
       }
@@ -152,7 +130,7 @@ class PosixData : public DataFile {
     size_t total = 0;
     while (total < bytes.size()) {
       ssize_t put =
-          pwrite(fd_, bytes.data() + total, bytes.size() - total, static_cast<off_t>(total));
+          pwrite(fd_.get(), bytes.data() + total, bytes.size() - total, static_cast<off_t>(total));
       if (put < 0 && errno == EINTR) {
         continue;
       }
@@ -165,35 +143,33 @@ class PosixData : public DataFile {
   }
 
  private:
-  int fd_;
+  Fd fd_;
 };
 
 class PosixTextFile : public OutputFile {
  public:
   explicit PosixTextFile(int fd)
       : fd_(fd), writer_(fd), terminal_(isatty(fd) == 1), glyphs_(terminal_ && locale_is_utf8()) {}
+  // What is still buffered reaches the file before it is closed.
   ~PosixTextFile() override { finish(); }
-  PosixTextFile(const PosixTextFile&) = delete;
-  PosixTextFile& operator=(const PosixTextFile&) = delete;
 
   void write(std::string_view text) override { writer_.write(text); }
   bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
 
   bool finish() override {
-    if (fd_ < 0) {
+    if (!fd_.valid()) {
       return false;
     }
     writer_.flush();
     // A file system may report a failed write only when the file is closed
-    // (a network file system, a quota); the descriptor is gone either way.
-    bool closed = close(fd_) == 0 || errno == EINTR;
-    fd_ = -1;
+    // (a network file system, a quota).
+    bool closed = fd_.close();
     return closed && !writer_.failed();
   }
 
  private:
-  int fd_;
+  Fd fd_;
   CrlfWriter writer_;
   bool terminal_;
   bool glyphs_;
@@ -223,7 +199,7 @@ class PosixFileSystem : public FileSystem {
       return refused(DataOpenFailure::cannot_open);
     }
     for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-      Descriptor named(open_retrying(path->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      Fd named(open_retrying(path->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
       if (named.get() < 0) {
         if (errno != ENOENT) {
           // The directory cannot be searched or the path is no path.
