@@ -75,7 +75,7 @@ LineCount obtain(MemoryFileSystem& files) {
   std::unique_ptr<InputFile> input = files.open_input(TAGLINES);
   expect(input != nullptr, "the tagline file is found");
   auto size = static_cast<uint32_t>(input->size());
-  TaglineFile file{std::move(input), size, TextScanner{std::vector<char>(SCAN_BLOCK)}};
+  TaglineFile file{std::move(input), size, TextScanner(SCAN_BLOCK)};
   return obtain_line_count(file, files, environment);
 }
 

@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     // A block of 64 KB for every run would cost more than the run itself.
     file = TaglineFile{files.open_input("taglines.txt"), static_cast<uint32_t>(text.size()),
-                       TextScanner{std::vector<char>(block)}};
+                       TextScanner(block)};
   }
 
   ReferenceText model(text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace quiplet {
 
@@ -18,7 +19,7 @@ class DetachedConsole : public Console {
   void move_cursor(int, int) override {}
   void put_text(std::string_view) override {}
   /// Nobody can press a key, so the program is told to leave.
-  int read_key() override { return 27; }
+  int read_key() override { return KEY_ESC; }
 };
 
 }  // namespace quiplet

@@ -7,16 +7,9 @@ namespace quiplet {
 
 namespace {
 
-constexpr char ESC = '\x1b';
-
 // A sequence this long without its final byte is garbage, not a key; it is
 // swallowed rather than buffered without end.
 constexpr size_t LONGEST_SEQUENCE = 32;
-
-struct KeySequence {
-  std::string_view bytes;
-  int scan;
-};
 
 // The plain forms of the keys; modified forms (ESC [ 1 ; 5 A and the like)
 // are reduced to these before the look-up.
@@ -169,11 +162,11 @@ const KeySequence* find_modified(char introducer, std::string_view parameters, c
   return find_sequence(std::string("\x1bO") + final);
 }
 
-DecodedKey decode_sequence(std::string_view pending, bool wait_over) {
+DecodedKey decode_sequence(std::string_view pending, EscapeWait wait) {
   if (const KeySequence* entry = find_sequence_at_start(pending)) {
     return {false, entry->bytes.size(), {0, entry->scan}};
   }
-  if (!wait_over && starts_a_sequence(pending)) {
+  if (wait == EscapeWait::running && starts_a_sequence(pending)) {
     return {true, 0, {}};
   }
   ParsedSequence parsed = parse_sequence(pending);
@@ -197,7 +190,7 @@ DecodedKey decode_sequence(std::string_view pending, bool wait_over) {
     case ParseEnd::unfinished:
       break;
   }
-  if (wait_over || pending.size() >= LONGEST_SEQUENCE) {
+  if (wait == EscapeWait::over || pending.size() >= LONGEST_SEQUENCE) {
     return {false, pending.size(), {}};
   }
   return {true, 0, {}};
@@ -205,7 +198,11 @@ DecodedKey decode_sequence(std::string_view pending, bool wait_over) {
 
 }  // namespace
 
-DecodedKey decode_key(std::string_view pending, bool wait_over) {
+std::span<const KeySequence> key_sequences() {
+  return SEQUENCES;
+}
+
+DecodedKey decode_key(std::string_view pending, EscapeWait wait) {
   if (pending.empty()) {
     return {true, 0, {}};
   }
@@ -214,14 +211,14 @@ DecodedKey decode_key(std::string_view pending, bool wait_over) {
     return {false, 1, {first}};
   }
   if (pending.size() == 1) {
-    if (wait_over) {
+    if (wait == EscapeWait::over) {
       return {false, 1, {KEY_ESC}};
     }
     return {true, 0, {}};
   }
   const auto second = static_cast<uint8_t>(pending[1]);
   if (second == '[' || second == 'O') {
-    return decode_sequence(pending, wait_over);
+    return decode_sequence(pending, wait);
   }
   if (second == '\r') {
     // Alt+Enter, an extended key on a PC keyboard: passed over like Alt

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "platform/control_codes.h"
 
 namespace quiplet {
 
@@ -24,7 +27,9 @@ constexpr int SCAN_DELETE = 83;
 constexpr int SCAN_F11 = 133;
 constexpr int SCAN_F12 = 134;
 
-constexpr int KEY_ESC = 27;
+/// The codes of the two keys the program answers to.
+constexpr int KEY_ENTER = '\r';
+constexpr int KEY_ESC = ESC;
 
 /// How long to wait after an ESC byte for the rest of a key's sequence
 /// before taking it as the Esc key on its own.
@@ -41,6 +46,20 @@ struct DecodedKey {
   std::vector<int> codes;
 };
 
+/// One escape sequence a terminal sends for a key without a character, in
+/// its plain form (without modifiers), and the key's scan code.
+struct KeySequence {
+  std::string_view bytes;
+  int scan;
+};
+
+/// Every sequence decode_key() knows.
+std::span<const KeySequence> key_sequences();
+
+/// Whether the short wait after an ESC byte for the rest of a sequence is
+/// still running or is over.
+enum class EscapeWait { running, over };
+
 /// Decodes the first key in `pending`.
 ///
 /// A byte other than ESC is a key of its own code. ESC starts a sequence:
@@ -49,10 +68,9 @@ struct DecodedKey {
 /// other complete CSI or SS3 sequence is swallowed. ESC followed by any
 /// byte from 0x20 up (Alt with a key), or by CR (Alt+Enter), is swallowed
 /// with that byte. ESC followed by another C0 control byte (ESC, LF...), or
-/// alone once `wait_over`
-/// is true, is the Esc key (27). An unfinished sequence is partial until `wait_over`,
-/// then swallowed, so that a sequence split by a slow line never reads as
-/// Esc. Empty input is partial.
-DecodedKey decode_key(std::string_view pending, bool wait_over);
+/// alone once the wait is over, is the Esc key (27). An unfinished sequence
+/// is partial while the wait runs, then swallowed, so that a sequence split
+/// by a slow line never reads as Esc. Empty input is partial.
+DecodedKey decode_key(std::string_view pending, EscapeWait wait);
 
 }  // namespace quiplet

@@ -6,14 +6,13 @@
 #include <string_view>
 
 #include "console/terminal_mode.h"
+#include "console/terminal_text.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/usage.h"
-#include "platform/cp437.h"
-#include "present/box.h"
 #include "present/colors.h"
-#include "present/display.h"
 #include "present/output_writer.h"
+#include "present/pass.h"
 #include "present/title.h"
 #include "source/cache.h"
 #include "source/draw.h"
@@ -29,15 +28,13 @@ void start_up(RunSettings& settings, Console& console) {
   ColorSet colors = default_colors(video_mode);
   settings.bg_name = colors.bg_name;
   settings.fg_name = colors.fg_name;
-  settings.bg_code = colors.bg_code;
-  settings.fg_code = colors.fg_code;
 }
 
 /// A one-line message about a file, on standard error. Written at once so
 /// that it shows before the usage text when both go to one terminal.
 void report_file(Surroundings& s, std::string_view before, std::string_view name) {
   s.err.write(before);
-  put_user_text(s.err, name);
+  UserTextSink(s.err).write(name);
   s.err.write("\n");
   s.err.flush();
 }
@@ -80,59 +77,6 @@ std::optional<DrawnTagline> draw_checking_count(TaglineFile& tagline_file, LineC
   return drawn;
 }
 
-/// The box as text for a Unix reader in a UTF-8 locale (a pipe, a mail
-/// from cron): every byte as its glyph, line feeds kept, so no byte of a
-/// tagline reaches the reader as a control.
-void write_box_as_glyphs(const TaglineBox& box, StdStream& out) {
-  class CollectedText : public TextSink {
-   public:
-    void write(std::string_view text) override { bytes.append(text); }
-    std::string bytes;
-  } collected;
-  write_box(collected, false, "", "", box);
-  std::string shown;
-  for (char c : collected.bytes) {
-    if (c == '\n') {
-      shown += c;
-    } else {
-      shown += cp437_glyph(static_cast<uint8_t>(c));
-    }
-  }
-  out.write_unix(shown);
-}
-
-/// Where the box goes when there is no terminal to show it on and no output
-/// file: standard output, laid out as in a file; in a UTF-8 locale as UTF-8
-/// text with Unix line ends. A terminal reading it gets glyphs, never raw
-/// bytes of the tagline.
-void write_box_to_standard_output(const RunSettings& settings, const TaglineBox& box,
-                                  Surroundings& s) {
-  if (!s.out.is_terminal() && s.out.locale_utf8()) {
-    write_box_as_glyphs(box, s.out);
-    return;
-  }
-  class OwnTextSink : public TextSink {
-   public:
-    explicit OwnTextSink(StdStream& out) : out_(out) {}
-    void write(std::string_view text) override { put_own_text(out_, text); }
-
-   private:
-    StdStream& out_;
-  } sink(s.out);
-  write_box(sink, settings.ansi_mode, settings.bg_code, settings.fg_code, box);
-}
-
-/// The colour messages, which name what the user typed: on a terminal its
-/// control bytes are shown, never obeyed.
-class ColorMessageSink : public TextSink {
- public:
-  explicit ColorMessageSink(StdStream& out) : out_(out) {}
-  void write(std::string_view text) override { put_user_text(out_, text); }
-
- private:
-  StdStream& out_;
-};
-
 /// An /A file's default colours do not depend on the terminal, so that the
 /// same command makes the same file at the prompt and under cron: the
 /// monochrome set when the user declines colour (NO_COLOR), the colour set
@@ -144,64 +88,17 @@ void use_file_defaults(RunSettings& settings, const ColorSet& screen_defaults,
       default_colors(user_declines_color(environment) ? MODE_BW80 : MODE_COLOR80);
   if (settings.bg_name == screen_defaults.bg_name) {
     settings.bg_name = file_defaults.bg_name;
-    settings.bg_code = file_defaults.bg_code;
   }
   if (settings.fg_name == screen_defaults.fg_name) {
     settings.fg_name = file_defaults.fg_name;
-    settings.fg_code = file_defaults.fg_code;
   }
 }
 
-/// The box for an output file that is a terminal (/O/dev/tty): written as
-/// the screen would show it, every byte of the tagline as its glyph, so
-/// that no byte of the tagline file can act as a terminal command. The
-/// colour sequences of /A are the program's own and stay.
-TaglineBox box_as_shown(const TaglineBox& box, bool glyphs) {
-  TaglineBox shown = box;
-  for (std::string& row : shown.rows) {
-    std::string text;
-    for (char c : row) {
-      const auto byte = static_cast<uint8_t>(c);
-      if (byte >= 0x20 && byte < 0x7F) {
-        text += c;
-      } else if (glyphs) {
-        text += cp437_glyph(byte);
-      } else {
-        text += cp437_stand_in(byte);
-      }
-    }
-    row = text;
-  }
-  return shown;
-}
-
-enum class PassEnd { another, done, write_failed };
-
-/// One pass of the draw loop after the draw: clear, colour, frame, and show
-/// or write the box.
-PassEnd present_tagline(RunSettings& settings, const DrawnTagline& drawn, uint16_t line_count,
-                        Surroundings& s) {
-  s.console.clear_screen();
-  AnsiCodes codes = apply_colors(s.console, settings.bg_name, settings.fg_name);
-  if (settings.ansi_mode) {
-    settings.bg_code = codes.bg_code;
-    settings.fg_code = codes.fg_code;
-  }
-  TaglineBox box = build_box(drawn.tagline, drawn.pick, line_count);
-  if (settings.out_enabled) {
-    // The cleared screen shows before the box: the output file may be the
-    // terminal itself.
-    s.console.flush();
-    OutputFile& file = *settings.out_file;
-    write_box(file, settings.ansi_mode, settings.bg_code, settings.fg_code,
-              file.is_terminal() ? box_as_shown(box, file.shows_glyphs()) : box);
-    return file.finish() ? PassEnd::done : PassEnd::write_failed;
-  }
-  if (!s.console.attached()) {
-    write_box_to_standard_output(settings, box, s);
-    return PassEnd::done;
-  }
-  return show_box(s.console, box) ? PassEnd::another : PassEnd::done;
+/// Where the passes put the box: the last output file when one is open,
+/// else the screen, else standard output.
+PassTarget pass_target(const RunSettings& settings, Surroundings& s) {
+  return PassTarget{s.console, s.out, settings.out_enabled ? settings.out_file.get() : nullptr,
+                    settings.ansi_mode ? BoxForm::ansi : BoxForm::plain};
 }
 
 }  // namespace
@@ -209,8 +106,7 @@ PassEnd present_tagline(RunSettings& settings, const DrawnTagline& drawn, uint16
 int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   RunSettings settings;
   start_up(settings, s.console);
-  const ColorSet screen_defaults{settings.bg_name, settings.fg_name, settings.bg_code,
-                                 settings.fg_code};
+  const ColorSet screen_defaults{settings.bg_name, settings.fg_name};
   std::optional<TaglineFile> tagline_file = open_tagline(final_tag_path(words), s);
 
   switch (scan_options(words, settings, s.files, id_of(tagline_file))) {
@@ -234,10 +130,15 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   if (settings.ansi_mode) {
     use_file_defaults(settings, screen_defaults, s.environment);
   }
-  ColorMessageSink color_messages(s.out);
-  if (!validate_colors(settings.bg_name, settings.fg_name, color_messages)) {
+  // The colour messages name what the user typed: on a terminal its
+  // control bytes are shown, never obeyed.
+  UserTextSink color_messages(s.out);
+  std::optional<ColorChoice> colors =
+      validate_colors(settings.bg_name, settings.fg_name, color_messages);
+  if (!colors) {
     return error_exit(s);
   }
+  settings.colors = *colors;
   if (!tagline_file) {
     report_file(s, "Cannot find/open ", settings.tag_path);
     return error_exit(s);
@@ -258,7 +159,8 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
       report_file(s, "No tagline can be drawn from ", settings.tag_path);
       return error_exit(s);
     }
-    PassEnd end = present_tagline(settings, *drawn, count.line_count, s);
+    PassEnd end =
+        present_tagline(pass_target(settings, s), settings.colors, *drawn, count.line_count);
     if (end == PassEnd::write_failed) {
       // The command line was right, so no usage screen: only what failed.
       report_file(s, "Error writing ", settings.out_path);

@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "present/colors.h"
 
 namespace quiplet {
-
-/// The escape character, which opens every ANSI colour sequence.
-inline constexpr char ESC = 27;
 
 /// The longest path the platform accepts (PATH_MAX less its terminator);
 /// a longer one is refused as a file that cannot be opened.
 inline constexpr size_t PATH_CAPACITY = 4095;
-/// No colour name is longer than 12 characters; a longer one is refused.
-inline constexpr size_t COLOR_NAME_CAPACITY = 13;
 
 inline constexpr const char* DEFAULT_TAG_PATH = "TAGLINES.TXT";
 
@@ -37,8 +33,9 @@ struct RunSettings {
   std::string out_path_as_typed;
   std::string bg_name;
   std::string fg_name;
-  std::string bg_code;
-  std::string fg_code;
+  /// The table rows the check found for the two names; the screen's
+  /// attribute and an /A file's colour codes come from these.
+  ColorChoice colors;
   /// The output file opened last; the box goes here.
   std::unique_ptr<OutputFile> out_file;
   /// Files opened by earlier /O or /A words: kept open, and so left empty,

@@ -1,5 +1,6 @@
 #include "driver/usage.h"
 
+#include "console/terminal_text.h"
 #include "platform/cp437.h"
 
 #include <cstdint>
@@ -8,7 +9,8 @@
 namespace quiplet {
 namespace {
 
-// Text 6 has no line end of its own: it runs on into text 7.
+// The line of the /O and /A forms has no line end of its own: the /F and
+// /B line runs on after it, and the two show as one long line.
 constexpr std::string_view USAGE_TEXT =
     "\nUsage is:\n"
     "QUIPLET [/Td:\\path\\tagfile] [/Fcolor] [/Bcolor] [[/O][/A]d:\\path\\outfile]\n"
@@ -39,56 +41,6 @@ std::string_view usage_text() {
   return USAGE_TEXT;
 }
 
-void put_own_text(StdStream& out, std::string_view text) {
-  if (!out.is_terminal()) {
-    out.write(text);
-    return;
-  }
-  // Line ends stay line ends; every other byte that is not printable ASCII
-  // is shown as its glyph (or a plain stand-in), so no byte can act as a
-  // terminal command.
-  std::string shown;
-  for (char c : text) {
-    auto byte = static_cast<uint8_t>(c);
-    if (byte == '\n' || (byte >= 0x20 && byte < 0x7F)) {
-      shown += c;
-    } else if (out.shows_glyphs()) {
-      shown += cp437_glyph(byte);
-    } else {
-      shown += cp437_stand_in(byte);
-    }
-  }
-  out.write(shown);
-}
-
-void put_user_text(TextSink& out, std::string_view text) {
-  if (!out.is_terminal()) {
-    out.write(text);
-    return;
-  }
-  std::string shown;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<uint8_t>(text[i]);
-    const bool control = (byte < 0x20 && byte != '\n') || byte == 0x7F;
-    // The C1 controls: a lone byte where the terminal takes 8-bit codes, the
-    // two-byte form where it reads UTF-8.
-    const bool c1_byte = !out.shows_glyphs() && byte >= 0x80 && byte < 0xA0;
-    const bool c1_utf8 = out.shows_glyphs() && byte == 0xC2 && i + 1 < text.size() &&
-                         static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
-                         static_cast<uint8_t>(text[i + 1]) < 0xA0;
-    if (c1_utf8) {
-      shown += '?';
-      ++i;
-    } else if (control || c1_byte) {
-      shown += out.shows_glyphs() ? std::string(cp437_glyph(byte))
-                                  : std::string(1, cp437_stand_in(byte));
-    } else {
-      shown += static_cast<char>(byte);
-    }
-  }
-  out.write(shown);
-}
-
 void show_help(StdStream& out, Console& console) {
   std::string text;
   for (char c : USAGE_TEXT) {
@@ -110,7 +62,7 @@ void show_help(StdStream& out, Console& console) {
 }
 
 void show_usage(StdStream& out, Console& console) {
-  put_own_text(out, USAGE_TEXT);
+  OwnTextSink(out).write(USAGE_TEXT);
   out.flush();
   console.restore_normal_attribute();
   console.set_cursor_shape(CursorShape::normal);

@@ -21,14 +21,4 @@ void show_usage(StdStream& out, Console& console);
 /// the console back as show_usage() does.
 void show_help(StdStream& out, Console& console);
 
-/// Writes code-page-437 text: on a terminal as glyphs (or plain stand-ins
-/// where it lacks UTF-8), as the raw bytes anywhere else.
-void put_own_text(StdStream& out, std::string_view text);
-
-/// Writes words the user gave (a path, a colour name) inside a message: on
-/// a terminal every control byte but the line feed is shown as its glyph
-/// or stand-in, so that no word can act as a terminal command; anywhere
-/// else the bytes go as they are.
-void put_user_text(TextSink& out, std::string_view text);
-
 }  // namespace quiplet

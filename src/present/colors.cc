@@ -50,42 +50,35 @@ const ColorEntry& entry_named(std::string_view name) {
 
 ColorSet default_colors(int video_mode) {
   bool black_and_white = video_mode == MODE_BW40 || video_mode == MODE_BW80;
-  const ColorEntry& background = entry_named(black_and_white ? "BLACK" : "CYAN");
-  const ColorEntry& foreground = entry_named("WHITE");
-  return ColorSet{background.name, foreground.name, background.ansi_bg, foreground.ansi_fg};
+  return ColorSet{entry_named(black_and_white ? "BLACK" : "CYAN").name, entry_named("WHITE").name};
 }
 
-bool validate_colors(const std::string& bg_name, const std::string& fg_name, TextSink& out) {
+std::optional<ColorChoice> validate_colors(const std::string& bg_name, const std::string& fg_name,
+                                           TextSink& out) {
   // The background is judged first and alone, so that a run with two bad
   // names still reports a single line.
-  if (find_color(bg_name, BACKGROUND_ROWS) == nullptr) {
+  const ColorEntry* background = find_color(bg_name, BACKGROUND_ROWS);
+  if (background == nullptr) {
     out.write("Invalid background color ");
     out.write(bg_name);
     out.write("\n");
-    return false;
+    return std::nullopt;
   }
-  if (find_color(fg_name, ALL_ROWS) == nullptr) {
+  const ColorEntry* foreground = find_color(fg_name, ALL_ROWS);
+  if (foreground == nullptr) {
     out.write("Invalid foreground color ");
     out.write(fg_name);
     out.write("\n");
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return ColorChoice{background, foreground};
 }
 
-AnsiCodes apply_colors(Console& console, const std::string& bg_name, const std::string& fg_name) {
-  AnsiCodes codes;
+void apply_colors(Console& console, const ColorChoice& colors) {
   // Background before foreground: only the foreground call clears blink,
   // so the attribute comes out the same whatever it was before.
-  if (const ColorEntry* background = find_color(bg_name, BACKGROUND_ROWS)) {
-    console.set_text_background(background->console_color);
-    codes.bg_code = background->ansi_bg;
-  }
-  if (const ColorEntry* foreground = find_color(fg_name, ALL_ROWS)) {
-    console.set_text_color(foreground->console_color);
-    codes.fg_code = foreground->ansi_fg;
-  }
-  return codes;
+  console.set_text_background(colors.background->console_color);
+  console.set_text_color(colors.foreground->console_color);
 }
 
 }  // namespace quiplet

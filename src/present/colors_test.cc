@@ -7,6 +7,7 @@
 
 #include "console/memory_console.h"
 #include "platform/memory_platform.h"
+#include "present/chosen_colors.h"
 
 namespace quiplet {
 namespace {
@@ -70,15 +71,21 @@ TEST(ValidateColors, AcceptsAndRefusesNames) {
   for (const ValidateCase& c : cases) {
     SCOPED_TRACE("bg \"" + c.bg + "\", fg \"" + c.fg + "\"");
     MemoryStream out;
-    EXPECT_EQ(validate_colors(c.bg, c.fg, out), c.valid);
+    EXPECT_EQ(validate_colors(c.bg, c.fg, out).has_value(), c.valid);
     EXPECT_EQ(out.bytes, c.output);
   }
 }
 
 TEST(DefaultColors, FollowTheVideoMode) {
-  const ColorSet mono{"BLACK", "WHITE", "40", "37;1"};
-  const ColorSet colour{"CYAN", "WHITE", "46", "37;1"};
-  const std::vector<std::pair<int, ColorSet>> cases = {
+  struct Defaults {
+    std::string bg_name;
+    std::string fg_name;
+    std::string bg_code;
+    std::string fg_code;
+  };
+  const Defaults mono{"BLACK", "WHITE", "40", "37;1"};
+  const Defaults colour{"CYAN", "WHITE", "46", "37;1"};
+  const std::vector<std::pair<int, Defaults>> cases = {
       {0, mono}, {1, colour}, {2, mono}, {3, colour}, {7, colour}, {64, colour},
   };
   for (const auto& [mode, expected] : cases) {
@@ -86,10 +93,11 @@ TEST(DefaultColors, FollowTheVideoMode) {
     ColorSet set = default_colors(mode);
     EXPECT_EQ(set.bg_name, expected.bg_name);
     EXPECT_EQ(set.fg_name, expected.fg_name);
-    EXPECT_EQ(set.bg_code, expected.bg_code);
-    EXPECT_EQ(set.fg_code, expected.fg_code);
     MemoryStream out;
-    EXPECT_TRUE(validate_colors(set.bg_name, set.fg_name, out));
+    std::optional<ColorChoice> colors = validate_colors(set.bg_name, set.fg_name, out);
+    ASSERT_TRUE(colors.has_value());
+    EXPECT_EQ(colors->bg_code(), expected.bg_code);
+    EXPECT_EQ(colors->fg_code(), expected.fg_code);
   }
 }
 
@@ -111,36 +119,39 @@ class RecordingConsole : public MemoryConsole {
 
 TEST(ApplyColors, YellowOnBlue) {
   MemoryConsole console;
-  AnsiCodes codes = apply_colors(console, "blue", "yellow");
+  ColorChoice colors = chosen_colors("blue", "yellow");
+  apply_colors(console, colors);
   EXPECT_EQ(console.screen().attribute(), 0x1E);
-  EXPECT_EQ(codes.bg_code, "44");
-  EXPECT_EQ(codes.fg_code, "33;1");
+  EXPECT_EQ(colors.bg_code(), "44");
+  EXPECT_EQ(colors.fg_code(), "33;1");
 }
 
 TEST(ApplyColors, BackgroundFirstAndBlinkCleared) {
   RecordingConsole console(0xCF);  // blinking white on red
-  apply_colors(console, "BLUE", "Yellow");
+  apply_colors(console, chosen_colors("BLUE", "Yellow"));
   EXPECT_EQ(console.calls, (std::vector<std::string>{"background 1", "color 14"}));
   EXPECT_EQ(console.attr, 0x1E);
 }
 
 TEST(ApplyColors, ReplacesWhateverAttributeWasSet) {
   MemoryConsole console;
-  apply_colors(console, "lightgray", "lightred");
+  apply_colors(console, chosen_colors("lightgray", "lightred"));
   EXPECT_EQ(console.screen().attribute(), 0x7C);
-  AnsiCodes codes = apply_colors(console, "black", "darkgray");
+  ColorChoice colors = chosen_colors("black", "darkgray");
+  apply_colors(console, colors);
   EXPECT_EQ(console.screen().attribute(), 0x08);
-  EXPECT_EQ(codes.bg_code, "40");
-  EXPECT_EQ(codes.fg_code, "30;1");
+  EXPECT_EQ(colors.bg_code(), "40");
+  EXPECT_EQ(colors.fg_code(), "30;1");
 }
 
 TEST(ApplyColors, DefaultsGiveTheirOwnCodes) {
   MemoryConsole console;
   ColorSet set = default_colors(MODE_COLOR80);
-  AnsiCodes codes = apply_colors(console, set.bg_name, set.fg_name);
+  ColorChoice colors = chosen_colors(set.bg_name, set.fg_name);
+  apply_colors(console, colors);
   EXPECT_EQ(console.screen().attribute(), 0x3F);
-  EXPECT_EQ(codes.bg_code, "46");
-  EXPECT_EQ(codes.fg_code, "37;1");
+  EXPECT_EQ(colors.bg_code(), "46");
+  EXPECT_EQ(colors.fg_code(), "37;1");
 }
 
 }  // namespace

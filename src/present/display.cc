@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "console/keys.h"
+
 namespace quiplet {
 
 namespace {
@@ -10,9 +12,6 @@ constexpr int BOX_TOP_ROW = 5;
 constexpr int PROMPT_COLUMN = 16;
 constexpr int PROMPT_ROW = 17;
 constexpr std::string_view PROMPT = "Press Enter for another tagline or Esc to exit...\n";
-
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
 
 void draw_box_rows(Console& console, const TaglineBox& box) {
   for (size_t i = 0; i < box.rows.size(); ++i) {

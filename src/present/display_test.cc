@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "console/memory_console.h"
-#include "present/colors.h"
+#include "platform/memory_platform.h"
+#include "present/chosen_colors.h"
+#include "present/pass.h"
 
 namespace quiplet {
 namespace {
@@ -15,12 +17,14 @@ constexpr uint8_t NORMAL = 0x07;
 constexpr uint8_t YELLOW_ON_BLUE = 0x1E;
 const std::string PROMPT = "Press Enter for another tagline or Esc to exit...";
 
-// One pass of the draw loop on the screen path, as the driver runs it.
+// One pass of the draw loop on the screen path; `box` is the box it shows.
 bool run_pass(MemoryConsole& console, const std::string& tagline, TaglineBox& box) {
-  console.clear_screen();
-  apply_colors(console, "blue", "yellow");
+  MemoryStream out;
   box = build_box(tagline, 3, 12);
-  return show_box(console, box);
+  PassEnd end = present_tagline(PassTarget{console, out}, chosen_colors("blue", "yellow"),
+                                DrawnTagline{tagline, 3}, 12);
+  EXPECT_EQ(out.bytes, "");
+  return end == PassEnd::another;
 }
 
 void expect_layout(const Screen& screen, const TaglineBox& box) {

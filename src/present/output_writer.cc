@@ -3,30 +3,29 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/control_codes.h"
+
 namespace quiplet {
-
 namespace {
-
-constexpr char ESC_CHAR = '\x1B';
 
 /// One line of the file: margin, optional colour, the row, line end. The
 /// margin stays outside the colour so that it carries none.
-std::string format_row_line(std::string_view row, int margin, bool ansi_mode,
-                            std::string_view bg_code, std::string_view fg_code) {
+std::string format_row_line(std::string_view row, int margin, BoxForm form,
+                            const ColorChoice& colors) {
   std::string line(static_cast<size_t>(std::max(margin, 0)), ' ');
-  if (ansi_mode) {
-    line += ESC_CHAR;
+  if (form == BoxForm::ansi) {
+    line += ESC;
     line += '[';
-    line += bg_code;
+    line += colors.bg_code();
     line += ';';
-    line += fg_code;
+    line += colors.fg_code();
     line += 'm';
   }
   // Copied byte for byte: a "%" or any other byte of the tagline is text
   // here, never a format.
   line += row;
-  if (ansi_mode) {
-    line += ESC_CHAR;
+  if (form == BoxForm::ansi) {
+    line += ESC;
     line += "[0m";
   }
   line += '\n';
@@ -35,11 +34,10 @@ std::string format_row_line(std::string_view row, int margin, bool ansi_mode,
 
 }  // namespace
 
-void write_box(TextSink& out, bool ansi_mode, std::string_view bg_code, std::string_view fg_code,
-               const TaglineBox& box) {
+void write_box(TextSink& out, BoxForm form, const ColorChoice& colors, const TaglineBox& box) {
   out.write("\n\n");
   for (const std::string& row : box.rows) {
-    out.write(format_row_line(row, box.box_left - 1, ansi_mode, bg_code, fg_code));
+    out.write(format_row_line(row, box.box_left - 1, form, colors));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/memory_console.h"
 #include "platform/memory_platform.h"
+#include "present/chosen_colors.h"
 #include "present/colors.h"
 
 namespace quiplet {
@@ -37,7 +38,7 @@ std::string expected_file(const std::string& open, const std::string& close) {
 
 TEST(WriteBox, PlainWorkedExample) {
   MemoryStream out;
-  write_box(out, false, "46", "37;1", build_box(THIRTY, 3, 12));
+  write_box(out, BoxForm::plain, chosen_colors("cyan", "white"), build_box(THIRTY, 3, 12));
   EXPECT_EQ(out.bytes.size(), 299u);
   EXPECT_EQ(out.bytes, expected_file("", ""));
   EXPECT_EQ(out.bytes.find('\x1B'), std::string::npos);
@@ -45,16 +46,17 @@ TEST(WriteBox, PlainWorkedExample) {
 
 TEST(WriteBox, AnsiWorkedExampleWithColourDefaults) {
   MemoryStream out;
-  write_box(out, true, "46", "37;1", build_box(THIRTY, 3, 12));
+  write_box(out, BoxForm::ansi, chosen_colors("cyan", "white"), build_box(THIRTY, 3, 12));
   EXPECT_EQ(out.bytes.size(), 369u);
   EXPECT_EQ(out.bytes, expected_file("\x1B[46;37;1m", "\x1B[0m"));
 }
 
 TEST(WriteBox, AnsiCarriesTheAppliedColours) {
   MemoryConsole console;
-  AnsiCodes codes = apply_colors(console, "blue", "yellow");
+  ColorChoice colors = chosen_colors("blue", "yellow");
+  apply_colors(console, colors);
   MemoryStream out;
-  write_box(out, true, codes.bg_code, codes.fg_code, build_box(THIRTY, 3, 12));
+  write_box(out, BoxForm::ansi, colors, build_box(THIRTY, 3, 12));
   EXPECT_EQ(out.bytes, expected_file("\x1B[44;33;1m", "\x1B[0m"));
 }
 
@@ -67,7 +69,7 @@ TEST(WriteBox, MarginFollowsTheWidth) {
     SCOPED_TRACE("tagline length " + std::to_string(c.tagline_length));
     TaglineBox box = build_box(std::string(c.tagline_length, 'q'), 1, 1);
     MemoryStream out;
-    write_box(out, false, "", "", box);
+    write_box(out, BoxForm::plain, ColorChoice{}, box);
     std::string expected = "\r\n\r\n";
     for (const std::string& row : box.rows) {
       expected += std::string(c.margin, ' ') + row + "\r\n";
@@ -81,7 +83,7 @@ TEST(WriteBox, TaglineBytesAreCopiedNotFormatted) {
   const std::string tagline = "100% sure: %s %d %n %%\0end"s;
   ASSERT_EQ(tagline.size(), 26u);
   MemoryStream out;
-  write_box(out, true, "40", "37;1", build_box(tagline, 1, 1));
+  write_box(out, BoxForm::ansi, chosen_colors("black", "white"), build_box(tagline, 1, 1));
   const std::string line =
       std::string(25, ' ') + "\x1B[40;37;1m\xB3 " + tagline + " \xB3\x1B[0m\r\n";
   EXPECT_NE(out.bytes.find(line), std::string::npos);

@@ -12,22 +12,19 @@ namespace quiplet {
 namespace {
 
 char* block_data(TextScanner& scanner) {
-  if (!scanner.block.empty()) {
-    return scanner.block.data();
-  }
-  if (!scanner.own_block) {
+  if (!scanner.block) {
     // Not value-initialised: zeroing would touch every page of the block.
-    scanner.own_block.reset(new char[BLOCK_SIZE]);
+    scanner.block.reset(new char[scanner.block_size]);
   }
-  return scanner.own_block.get();
+  return scanner.block.get();
 }
 
 /// How much the next read asks for.
 size_t read_size(const TextScanner& scanner) {
-  if (!scanner.block.empty()) {
-    return scanner.block.size();
+  if (scanner.pass_read < scanner.block_size) {
+    return std::min(OPENING_READ, scanner.block_size);
   }
-  return scanner.pass_read < BLOCK_SIZE ? OPENING_READ : BLOCK_SIZE;
+  return scanner.block_size;
 }
 
 /// Fills the block with the next bytes of the file, past any that are not
@@ -66,10 +63,9 @@ void settle_encoding(TaglineFile& file) {
   // The scanner's own block takes the sample, to be overwritten by the
   // first read of the text: no buffer of its own to clear, and no page
   // touched that the text's first read would not touch anyway.
-  static_assert(BLOCK_SIZE >= ENCODING_SAMPLE);
   std::string spare;
   char* sample = nullptr;
-  if (scanner.block.empty()) {
+  if (scanner.block_size >= ENCODING_SAMPLE) {
     sample = block_data(scanner);
   } else {
     spare.resize(ENCODING_SAMPLE);

@@ -9,11 +9,11 @@
 // returns.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "source/text_encoding.h"
 
@@ -39,13 +39,16 @@ using LineBuffer = std::array<char, LINE_READ_LIMIT + 1>;
 /// block is never copied or compacted. It is allocated once and never
 /// grows, so memory stays the same whatever the file's size.
 struct TextScanner {
-  /// A block supplied by the caller in place of the scanner's own: tests and
-  /// fuzzing pass tiny ones so that reads cross block boundaries often.
-  /// Left empty, the scanner allocates its own block of BLOCK_SIZE on the
-  /// first read, uninitialised, so a small file touches only the pages its
-  /// bytes fill.
-  std::vector<char> block;
-  std::unique_ptr<char[]> own_block = nullptr;
+  /// A scanner with a block of BLOCK_SIZE, as the program uses.
+  TextScanner() = default;
+  /// A scanner with a block of `block_size` bytes (at least one): tests and
+  /// fuzzing take tiny ones so that reads cross block boundaries often.
+  explicit TextScanner(size_t block_size) : block_size(std::max<size_t>(block_size, 1)) {}
+
+  size_t block_size = BLOCK_SIZE;
+  /// Allocated on the first read, uninitialised, so that a small file
+  /// touches only the pages its bytes fill.
+  std::unique_ptr<char[]> block = nullptr;
   size_t position = 0;    // the next unread byte of the block
   size_t end = 0;         // the end of the block's bytes, or the Ctrl-Z met in it
   size_t pass_read = 0;   // bytes read since the text was last restarted

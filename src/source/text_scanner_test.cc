@@ -20,11 +20,11 @@ namespace {
 const std::string CTRL_Z = "\x1A";
 
 // The scanner's own block, read a little at a time at first, as in a run.
-constexpr size_t OWN_BLOCK = 0;
+constexpr size_t OWN_BLOCK = BLOCK_SIZE;
 
 TaglineFile file_of(MemoryFileSystem& files, const std::string& bytes, size_t block_size) {
   files.add_file("t", bytes);
-  return TaglineFile{files.open_input("t"), 0, TextScanner{std::vector<char>(block_size)}};
+  return TaglineFile{files.open_input("t"), 0, TextScanner(block_size)};
 }
 
 std::string c_string(const LineBuffer& line) {

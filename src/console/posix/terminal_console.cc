@@ -107,7 +107,7 @@ class TerminalConsole final : public Console {
       if (input_gone_) {
         return KEY_ESC;
       }
-      if (!pending_input_.empty() && take_key(decode_key(pending_input_, false))) {
+      if (!pending_input_.empty() && take_key(decode_key(pending_input_, EscapeWait::running))) {
         continue;
       }
       // Only the start of an escape sequence waits with a limit: the rest
@@ -118,7 +118,7 @@ class TerminalConsole final : public Console {
           read_input();
           break;
         case Wait::timed_out:
-          take_key(decode_key(pending_input_, true));
+          take_key(decode_key(pending_input_, EscapeWait::over));
           break;
         case Wait::woken:
           render_changes();

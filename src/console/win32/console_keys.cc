@@ -6,7 +6,6 @@
 namespace quiplet {
 namespace {
 
-constexpr int KEY_ENTER = 13;
 constexpr int KEY_TAB = 9;
 constexpr int KEY_BACKSPACE = 8;
 

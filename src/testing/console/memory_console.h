@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/screen.h"
 
 namespace quiplet {
@@ -28,7 +29,7 @@ class MemoryConsole : public Console {
   int read_key() override {
     ++keys_read;
     if (keys.empty()) {
-      return 27;
+      return KEY_ESC;
     }
     int key = keys.front();
     keys.pop_front();

@@ -1,13 +1,11 @@
 // A fresh directory for one test, removed with everything in it afterwards.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,10 +13,19 @@ namespace quiplet {
 
 class ScratchDir {
  public:
+  /// Made under the system's temporary directory with a random name; a
+  /// name already taken is passed over, so two tests never share one.
   ScratchDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "quiplet-XXXXXX").string();
-    if (mkdtemp(name.data()) != nullptr) {
-      path_ = name;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    for (int attempt = 0; attempt < 100 && !error; ++attempt) {
+      std::filesystem::path name = base / ("quiplet-" + std::to_string(random() % 1000000000));
+      if (std::filesystem::create_directory(name, error)) {
+        path_ = name.string();
+        return;
+      }
     }
   }
   ~ScratchDir() {
