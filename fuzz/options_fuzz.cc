@@ -103,8 +103,12 @@ Expected model_scan(const std::vector<std::string>& words, const RecordingFileSy
   for (size_t i = 1; i < words.size(); ++i) {
     std::string word = lowered(words[i]);
     std::string value = word.size() > 2 ? word.substr(2) : "";
-    if (starts(word, "/?") || starts(word, "/help") || word == "--help") {
+    if (starts(word, "/?") || starts(word, "/help")) {
       expected.outcome = ScanOutcome::show_usage;
+      return expected;
+    }
+    if (word == "--help") {
+      expected.outcome = ScanOutcome::show_help;
       return expected;
     }
     if (word == "--version") {
