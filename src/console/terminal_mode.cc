@@ -20,7 +20,7 @@ TerminalTraits ecma48_traits(const Environment& environment) {
   return traits;
 }
 
-ConsoleLayout choose_layout(int terminal_columns, int terminal_rows, bool colors) {
+ConsoleLayout choose_layout(int terminal_columns, int terminal_rows, Palette palette) {
   ConsoleLayout layout;
   layout.rows = terminal_rows > 0 ? terminal_rows : 25;
   // Rows of 80 columns clipped at the right edge still show the box
@@ -28,7 +28,7 @@ ConsoleLayout choose_layout(int terminal_columns, int terminal_rows, bool colors
   // columns or fewer is better served by the wrapping 40-column mode.
   const bool wide = terminal_columns <= 0 || terminal_columns > 40;
   layout.columns = wide ? 80 : 40;
-  if (!colors) {
+  if (palette == Palette::black_and_white) {
     layout.video_mode = wide ? MODE_BW80 : MODE_BW40;
   } else if (!wide) {
     layout.video_mode = MODE_COLOR40;

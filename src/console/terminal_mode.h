@@ -41,11 +41,14 @@ bool terminal_has_colors(const Environment& environment);
 /// are still shown.
 bool user_declines_color(const Environment& environment);
 
+/// Whether the screen's video mode is a colour one or a black-and-white one.
+enum class Palette { color, black_and_white };
+
 /// A terminal of more than 40 columns gets an 80-column mode (one narrower
 /// than 80 columns shows the left part of the screen), one of 40 or fewer
-/// a 40-column mode; colour or black-and-white as `colors` says; mode 64
+/// a 40-column mode; colour or black-and-white as `palette` says; mode 64
 /// for 80 columns with other than 25 rows. The screen has the terminal's
 /// rows. A size of 0 is unknown: 80 columns, 25 rows.
-ConsoleLayout choose_layout(int terminal_columns, int terminal_rows, bool colors);
+ConsoleLayout choose_layout(int terminal_columns, int terminal_rows, Palette palette);
 
 }  // namespace quiplet

@@ -8,22 +8,24 @@ namespace quiplet {
 namespace {
 
 TEST(ChooseLayoutTest, TerminalSizeAndColoursPickTheMode) {
+  constexpr Palette COLOR = Palette::color;
+  constexpr Palette MONO = Palette::black_and_white;
   const struct {
     int columns;
     int rows;
-    bool colors;
+    Palette palette;
     ConsoleLayout layout;
   } cases[] = {
-      {80, 25, true, {3, 80, 25}},   {200, 25, true, {3, 80, 25}}, {80, 24, true, {64, 80, 24}},
-      {132, 50, true, {64, 80, 50}}, {79, 25, true, {3, 80, 25}},  {41, 20, true, {64, 80, 20}},
-      {60, 25, true, {3, 80, 25}},   {40, 30, true, {1, 40, 30}},  {20, 10, true, {1, 40, 10}},
-      {0, 0, true, {3, 80, 25}},     {80, 25, false, {2, 80, 25}}, {100, 43, false, {2, 80, 43}},
-      {60, 25, false, {2, 80, 25}},  {40, 25, false, {0, 40, 25}},
+      {80, 25, COLOR, {3, 80, 25}},   {200, 25, COLOR, {3, 80, 25}}, {80, 24, COLOR, {64, 80, 24}},
+      {132, 50, COLOR, {64, 80, 50}}, {79, 25, COLOR, {3, 80, 25}},  {41, 20, COLOR, {64, 80, 20}},
+      {60, 25, COLOR, {3, 80, 25}},   {40, 30, COLOR, {1, 40, 30}},  {20, 10, COLOR, {1, 40, 10}},
+      {0, 0, COLOR, {3, 80, 25}},     {80, 25, MONO, {2, 80, 25}},   {100, 43, MONO, {2, 80, 43}},
+      {60, 25, MONO, {2, 80, 25}},    {40, 25, MONO, {0, 40, 25}},
   };
   for (const auto& c : cases) {
-    const ConsoleLayout layout = choose_layout(c.columns, c.rows, c.colors);
+    const ConsoleLayout layout = choose_layout(c.columns, c.rows, c.palette);
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) +
-                 (c.colors ? " colour" : " no colour"));
+                 (c.palette == COLOR ? " colour" : " no colour"));
     EXPECT_EQ(layout.video_mode, c.layout.video_mode);
     EXPECT_EQ(layout.columns, c.layout.columns);
     EXPECT_EQ(layout.rows, c.layout.rows);

@@ -269,8 +269,9 @@ std::unique_ptr<Console> make_terminal_console(int fd, const Environment& enviro
   }
   const TerminalSize size = terminal_size(fd);
   const bool colors = traits.colors > 0;
-  const ConsoleLayout layout =
-      choose_layout(size.columns, size.rows, colors && !user_declines_color(environment));
+  const ConsoleLayout layout = choose_layout(
+      size.columns, size.rows,
+      colors && !user_declines_color(environment) ? Palette::color : Palette::black_and_white);
   return std::make_unique<TerminalConsole>(fd, layout, size,
                                            RenderStyle{utf8, colors, traits.colors >= 16}, traits);
 }

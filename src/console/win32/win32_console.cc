@@ -239,7 +239,8 @@ std::unique_ptr<Console> open_console(const Environment& environment) {
   // columns, and the window's height; the console always has colours.
   const int rows = buffer.srWindow.Bottom - buffer.srWindow.Top + 1;
   const ConsoleLayout layout =
-      choose_layout(buffer.dwSize.X, rows, !user_declines_color(environment));
+      choose_layout(buffer.dwSize.X, rows,
+                    user_declines_color(environment) ? Palette::black_and_white : Palette::color);
   return std::make_unique<Win32Console>(input, output, std::move(guard), layout);
 }
 
