@@ -31,8 +31,8 @@ class RecordingFileSystem : public MemoryFileSystem {
   };
 
   std::unique_ptr<OutputFile> create_text(const std::string& path,
-                                          const std::optional<FileId>& kept_file) override {
-    std::unique_ptr<OutputFile> sink = MemoryFileSystem::create_text(path, kept_file);
+                                          const std::vector<FileId>& kept_files) override {
+    std::unique_ptr<OutputFile> sink = MemoryFileSystem::create_text(path, kept_files);
     openings.push_back(Opening{path, sink.get()});
     return sink;
   }
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunSettings start;
   start.fg_name = settings.fg_name;
   start.bg_name = settings.bg_name;
-  ScanOutcome outcome = scan_options(words, settings, files, std::nullopt);
+  ScanOutcome outcome = scan_options(words, settings, files, {});
 
   Expected expected = model_scan(words, files, start);
   if (outcome != ScanOutcome::output_failed) {

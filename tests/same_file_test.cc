@@ -1,6 +1,6 @@
-// One file under two names: an output that is the tagline file, whatever
-// the order of the words, the case of the names or the links between them,
-// and names that differ only in case. The run uses the file meant or
+// One file under two names: an output that is the tagline file or the cache
+// file, whatever the order of the words, the case of the names or the links
+// between them, and names that differ only in case. The run uses the file meant or
 // refuses; it never empties or reads the wrong one.
 #include <gtest/gtest.h>
 
@@ -25,6 +25,8 @@ struct NamesCase {
   std::string tagline = {};
   /// Files the run may create or change besides the cache file.
   std::set<std::string> changed = {};
+  /// Variables added to the run's environment.
+  std::vector<std::string> env = {};
 };
 
 void PrintTo(const NamesCase& c, std::ostream* out) {
@@ -41,6 +43,12 @@ void furnish(const TestDir& dir) {
   write_file(dir.work() / "NOTES.TXT", "capital notes\n");
   fs::create_hard_link(dir.work() / "tags.txt", dir.work() / "hard.txt");
   fs::create_symlink("tags.txt", dir.work() / "soft.txt");
+  // Cache files with a record that is out of date, so that a run that
+  // draws writes them again.
+  write_file(dir.work() / "quiplet.cfg", "000000000000000");
+  fs::create_symlink("quiplet.cfg", dir.work() / "cfg-soft.txt");
+  fs::create_directory(dir.work() / "cache");
+  write_file(dir.work() / "cache" / "quiplet.cfg", "000000000000000");
 }
 
 class FileNamedTwice : public testing::TestWithParam<NamesCase> {};
@@ -51,7 +59,7 @@ TEST_P(FileNamedTwice, UsesTheFileMeantOrRefusesBeforeAnythingChanges) {
   furnish(dir);
   const TreeState before = tree_state(dir.root());
 
-  ProcessResult result = run_quiplet(dir.work(), c.args);
+  ProcessResult result = run_quiplet(dir.work(), c.args, c.env);
 
   ASSERT_FALSE(result.timed_out);
   std::set<std::string> changed;
@@ -63,7 +71,7 @@ TEST_P(FileNamedTwice, UsesTheFileMeantOrRefusesBeforeAnythingChanges) {
     EXPECT_EQ(result.err, "");
     std::string box = read_file(dir.work() / c.box_file);
     EXPECT_NE(box.find(c.tagline), std::string::npos) << box;
-    changed.insert("work/quiplet.cfg");
+    changed.insert(c.env.empty() ? "work/quiplet.cfg" : "work/cache/quiplet.cfg");
     changed.insert("work/" + c.box_file);
   } else {
     EXPECT_EQ(result.status, 1);
@@ -107,6 +115,30 @@ INSTANTIATE_TEST_SUITE_P(
                               .box_file = "tags.txt",
                               .tagline = "read from Solo.txt",
                               .changed = {"hard.txt"}}),
+    [](const testing::TestParamInfo<NamesCase>& info) { return info.param.name; });
+
+// The box written into the cache file would have its start overwritten by
+// the record of the next run; refused, like the tagline file.
+INSTANTIATE_TEST_SUITE_P(
+    OutputIsTheCacheFile, FileNamedTwice,
+    testing::Values(NamesCase{.name = "CurrentDirectory",
+                              .args = {"/Oquiplet.cfg"},
+                              .message = "Cannot find/open quiplet.cfg\r\n"},
+                    NamesCase{.name = "OtherCase",
+                              .args = {"/AQUIPLET.CFG"},
+                              .message = "Cannot find/open quiplet.cfg\r\n"},
+                    NamesCase{.name = "SymbolicLink",
+                              .args = {"/Ocfg-soft.txt"},
+                              .message = "Cannot find/open cfg-soft.txt\r\n"},
+                    NamesCase{.name = "QuipletDirectory",
+                              .args = {"/Ocache\\QUIPLET.CFG"},
+                              .message = "Cannot find/open cache\\quiplet.cfg\r\n",
+                              .env = {"QUIPLET=cache"}},
+                    // Another directory's cache is a file like any other.
+                    NamesCase{.name = "NotTheCacheInUse",
+                              .args = {"/Ocache/quiplet.cfg"},
+                              .box_file = "cache/quiplet.cfg",
+                              .tagline = "read from TAGLINES.TXT"}),
     [](const testing::TestParamInfo<NamesCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(NamesDifferingInCase, FileNamedTwice,

@@ -56,12 +56,11 @@ std::string value_of(const std::string& word) {
 }
 
 /// Opens out_path for the box; a file opened earlier stays open and empty.
-bool open_output(RunSettings& settings, FileSystem& files,
-                 const std::optional<FileId>& tagline_file) {
+bool open_output(RunSettings& settings, FileSystem& files, const std::vector<FileId>& kept_files) {
   if (settings.out_path.size() > PATH_CAPACITY) {
     return false;
   }
-  std::unique_ptr<OutputFile> file = files.create_text(settings.out_path_as_typed, tagline_file);
+  std::unique_ptr<OutputFile> file = files.create_text(settings.out_path_as_typed, kept_files);
   if (!file) {
     return false;
   }
@@ -91,7 +90,7 @@ TypedPath final_tag_path(const std::vector<std::string>& words) {
 }
 
 ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
-                         FileSystem& files, const std::optional<FileId>& tagline_file) {
+                         FileSystem& files, const std::vector<FileId>& kept_files) {
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string word = lower_ascii(words[i]);
     const std::string value = value_of(word);
@@ -112,7 +111,7 @@ ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& set
       case WordKind::output:
         settings.out_path = value;
         settings.out_path_as_typed = value_of(words[i]);
-        if (!open_output(settings, files, tagline_file)) {
+        if (!open_output(settings, files, kept_files)) {
           return ScanOutcome::output_failed;
         }
         break;

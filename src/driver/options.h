@@ -26,10 +26,10 @@ TypedPath final_tag_path(const std::vector<std::string>& words);
 
 /// Takes the words after the program's own path from left to right; a later
 /// word overrides an earlier one. Output files are opened as their words are
-/// reached; one that is `tagline_file` is refused like one that cannot be
-/// opened, before anything in it changes. Stops at the first word that ends
-/// the scan.
+/// reached; one that is among `kept_files` (the tagline file, the cache
+/// file) is refused like one that cannot be opened, before anything in it
+/// changes. Stops at the first word that ends the scan.
 ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
-                         FileSystem& files, const std::optional<FileId>& tagline_file);
+                         FileSystem& files, const std::vector<FileId>& kept_files);
 
 }  // namespace quiplet

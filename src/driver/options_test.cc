@@ -42,7 +42,7 @@ TEST_P(ScanOptionsTest, WordsGiveTheirOutcomeAndSettings) {
   RunSettings settings;
   std::vector<std::string> words = c.words;
   words.insert(words.begin(), "QUIPLET.EXE");
-  EXPECT_EQ(scan_options(words, settings, files, std::nullopt), c.outcome);
+  EXPECT_EQ(scan_options(words, settings, files, {}), c.outcome);
   EXPECT_EQ(settings.tag_path, c.tag_path);
   EXPECT_EQ(settings.tag_path_as_typed, c.tag_path_as_typed);
   EXPECT_EQ(settings.out_path, c.out_path);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal_mode.h"
 #include "console/terminal_text.h"
@@ -57,11 +58,17 @@ std::optional<TaglineFile> open_tagline(const TypedPath& tag_path, Surroundings&
   return open_tagline_file(s.files, tag_path.as_typed);
 }
 
-std::optional<FileId> id_of(const std::optional<TaglineFile>& tagline_file) {
-  if (!tagline_file) {
-    return std::nullopt;
+/// The files no output may be: the tagline file, which the run reads, and
+/// the cache file, whose record a later run would write over the box.
+std::vector<FileId> kept_files(const std::optional<TaglineFile>& tagline_file, Surroundings& s) {
+  std::vector<FileId> kept;
+  if (tagline_file) {
+    kept.push_back(tagline_file->stream->id());
   }
-  return tagline_file->stream->id();
+  if (std::optional<FileId> cache = s.files.identify(cache_path(s.environment))) {
+    kept.push_back(*cache);
+  }
+  return kept;
 }
 
 /// The first pass's draw. A count from the record that offers nothing to
@@ -109,7 +116,7 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   const ColorSet screen_defaults{settings.bg_name, settings.fg_name};
   std::optional<TaglineFile> tagline_file = open_tagline(final_tag_path(words), s);
 
-  switch (scan_options(words, settings, s.files, id_of(tagline_file))) {
+  switch (scan_options(words, settings, s.files, kept_files(tagline_file, s))) {
     case ScanOutcome::go_on:
       break;
     case ScanOutcome::show_usage:

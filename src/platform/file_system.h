@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text_sink.h"
 
@@ -91,11 +92,14 @@ class FileSystem {
   /// symbolic link; anything else is refused before it is opened for
   /// writing, so a link planted by someone else leads nowhere.
   virtual DataOpening open_data(const std::string& path) = 0;
+  /// The identity of the file `path` names now, following links, without
+  /// opening it for reading or writing; nothing when no file is there.
+  virtual std::optional<FileId> identify(const std::string& path) = 0;
   /// Opens a file for writing as text and empties it, or creates it under
   /// its name in lower case. Null on failure, and null, with nothing
-  /// changed, when the file is `kept_file`.
+  /// changed, when the file is one of `kept_files`.
   virtual std::unique_ptr<OutputFile> create_text(const std::string& path,
-                                                  const std::optional<FileId>& kept_file) = 0;
+                                                  const std::vector<FileId>& kept_files) = 0;
 };
 
 }  // namespace quiplet

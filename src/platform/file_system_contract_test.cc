@@ -207,7 +207,7 @@ TEST_P(FileSystemContract, OfTwoCaseVariantsTheOneTypedIsUsedAndAThirdSpellingNe
   ASSERT_NE(typed, nullptr);
   EXPECT_EQ(read_all(*typed), "capitals\n");
   EXPECT_EQ(files().open_input("notes.txt"), nullptr);
-  EXPECT_EQ(files().create_text("notes.txt", std::nullopt), nullptr);
+  EXPECT_EQ(files().create_text("notes.txt", {}), nullptr);
   EXPECT_EQ(files().open_data("notes.TXT").failure, DataOpenFailure::cannot_open);
   EXPECT_EQ(world_->bytes_of("Notes.txt"), "mixed\n");
   EXPECT_EQ(world_->bytes_of("NOTES.TXT"), "capitals\n");
@@ -259,7 +259,7 @@ TEST_P(FileSystemContract, DataFileIsRefusedWhereItCouldNotBeTheOneFileMeant) {
 }
 
 TEST_P(FileSystemContract, TextFileIsMadeUnderItsNameInLowerCaseWithCrLf) {
-  auto file = files().create_text("Box.TXT", std::nullopt);
+  auto file = files().create_text("Box.TXT", {});
   ASSERT_NE(file, nullptr);
   file->write("one\ntwo\r\n\n");
   EXPECT_TRUE(file->finish());
@@ -276,7 +276,7 @@ TEST_P(FileSystemContract, TextFileIsMadeUnderItsNameInLowerCaseWithCrLf) {
 
 TEST_P(FileSystemContract, TextFileReplacesAnExistingOneInPlace) {
   world_->put("Out.TXT", "an old and much longer content\r\n");
-  auto file = files().create_text("out.txt", std::nullopt);
+  auto file = files().create_text("out.txt", {});
   ASSERT_NE(file, nullptr);
   file->write("new\n");
   EXPECT_TRUE(file->finish());
@@ -290,21 +290,37 @@ TEST_P(FileSystemContract, TextFileThatIsTheKeptFileIsRefusedUntouched) {
   world_->put("other.txt", "replaced\n");
   auto tags = files().open_input("tags.txt");
   ASSERT_NE(tags, nullptr);
-  EXPECT_EQ(files().create_text("tags.txt", tags->id()), nullptr);
-  EXPECT_EQ(files().create_text("TAGS.TXT", tags->id()), nullptr);
+  EXPECT_EQ(files().create_text("tags.txt", {tags->id()}), nullptr);
+  EXPECT_EQ(files().create_text("TAGS.TXT", {tags->id()}), nullptr);
   if (world_->hard_link("tags.txt", "hard.txt")) {
-    EXPECT_EQ(files().create_text("hard.txt", tags->id()), nullptr);
+    EXPECT_EQ(files().create_text("hard.txt", {tags->id()}), nullptr);
   }
   EXPECT_EQ(world_->bytes_of("tags.txt"), "one\ntwo\n");
-  EXPECT_NE(files().create_text("other.txt", tags->id()), nullptr);
+  EXPECT_NE(files().create_text("other.txt", {tags->id()}), nullptr);
   EXPECT_EQ(world_->bytes_of("other.txt"), "");
+}
+
+TEST_P(FileSystemContract, IdentityIsTakenWithoutOpeningAndAnyKeptFileIsRefused) {
+  world_->put("tags.txt", "one\n");
+  world_->put("quiplet.cfg", "000000000000000");
+  auto tags = files().open_input("tags.txt");
+  ASSERT_NE(tags, nullptr);
+  EXPECT_EQ(files().identify("tags.txt"), std::optional<FileId>(tags->id()));
+  EXPECT_EQ(files().identify("TAGS.TXT"), std::optional<FileId>(tags->id()));
+  EXPECT_EQ(files().identify("missing.txt"), std::nullopt);
+  std::optional<FileId> cache = files().identify("quiplet.cfg");
+  ASSERT_TRUE(cache.has_value());
+  EXPECT_NE(*cache, tags->id());
+  EXPECT_EQ(files().create_text("quiplet.cfg", {tags->id(), *cache}), nullptr);
+  EXPECT_EQ(world_->bytes_of("quiplet.cfg"), "000000000000000");
+  EXPECT_EQ(world_->bytes_of("missing.txt"), std::nullopt);
 }
 
 TEST_P(FileSystemContract, TextFileThatCannotBeMadeIsNull) {
   world_->make_dir("folder");
-  EXPECT_EQ(files().create_text("folder", std::nullopt), nullptr);
-  EXPECT_EQ(files().create_text("nowhere/box.txt", std::nullopt), nullptr);
-  EXPECT_EQ(files().create_text("", std::nullopt), nullptr);
+  EXPECT_EQ(files().create_text("folder", {}), nullptr);
+  EXPECT_EQ(files().create_text("nowhere/box.txt", {}), nullptr);
+  EXPECT_EQ(files().create_text("", {}), nullptr);
   EXPECT_EQ(world_->bytes_of("nowhere/box.txt"), std::nullopt);
 }
 

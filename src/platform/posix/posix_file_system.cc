@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -241,14 +242,23 @@ class PosixFileSystem : public FileSystem {
   // Devices such as /dev/null are fair destinations for text; a FIFO nobody
   // reads fails the non-blocking open at once. The file is emptied only
   // after the descriptor has shown which file it is.
+  std::optional<FileId> identify(const std::string& dos_path) override {
+    std::optional<std::string> path = resolve_dos_path(dos_path);
+    struct stat info;
+    if (!path || stat(path->c_str(), &info) != 0) {
+      return std::nullopt;
+    }
+    return id_of(info);
+  }
+
   std::unique_ptr<OutputFile> create_text(const std::string& path,
-                                          const std::optional<FileId>& kept_file) override {
+                                          const std::vector<FileId>& kept_files) override {
     struct stat info;
     int fd = open_checked(path, O_WRONLY | O_CREAT, Accept::ANY_BUT_DIRECTORY, info);
     if (fd < 0) {
       return nullptr;
     }
-    if ((kept_file && id_of(info) == *kept_file) ||
+    if (std::find(kept_files.begin(), kept_files.end(), id_of(info)) != kept_files.end() ||
         (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
       close(fd);
       return nullptr;

@@ -31,7 +31,7 @@ std::string read_all(InputFile& file) {
 
 /// Writes `text` to a new or emptied text file; false if it cannot be made.
 bool write_text(FileSystem& files, const std::string& path, std::string_view text) {
-  std::unique_ptr<OutputFile> sink = files.create_text(path, std::nullopt);
+  std::unique_ptr<OutputFile> sink = files.create_text(path, {});
   if (!sink) {
     return false;
   }
@@ -168,7 +168,7 @@ TEST_F(PosixFileSystemTest, PermissionsAreRespected) {
   EXPECT_EQ(fs_->open_data(dir_.at("locked.cfg")).failure, DataOpenFailure::cannot_open);
   // An empty file counts as missing, and this one cannot be made anew.
   EXPECT_EQ(fs_->open_data(dir_.at("empty-locked.cfg")).failure, DataOpenFailure::cannot_create);
-  EXPECT_EQ(fs_->create_text(dir_.at("locked.cfg"), std::nullopt), nullptr);
+  EXPECT_EQ(fs_->create_text(dir_.at("locked.cfg"), {}), nullptr);
   EXPECT_EQ(dir_.read("locked.cfg"), "000001230000004");
 }
 
@@ -206,7 +206,7 @@ TEST_F(PosixFileSystemTest, CaseVariantsAreNeverConfused) {
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(read_all(*input), "capitals\n");
   EXPECT_EQ(fs_->open_input(dir_.at("notes.txt")), nullptr);
-  EXPECT_EQ(fs_->create_text(dir_.at("notes.txt"), std::nullopt), nullptr);
+  EXPECT_EQ(fs_->create_text(dir_.at("notes.txt"), {}), nullptr);
   EXPECT_EQ(fs_->open_data(dir_.at("notes.TXT")).failure, DataOpenFailure::cannot_open);
   EXPECT_EQ(dir_.list(), (std::vector<std::string>{"NOTES.TXT", "Notes.txt"}));
   EXPECT_EQ(dir_.read("NOTES.TXT"), "capitals\n");
@@ -223,10 +223,10 @@ TEST_F(PosixFileSystemTest, OutputThatIsTheKeptFileIsRefusedUntouched) {
   auto tags = fs_->open_input(dir_.at("Tags.txt"));
   ASSERT_NE(tags, nullptr);
   for (const char* name : {"Tags.txt", "TAGS.TXT", "hard.txt", "soft.txt", "./Tags.txt"}) {
-    EXPECT_EQ(fs_->create_text(dir_.at(name), tags->id()), nullptr) << name;
+    EXPECT_EQ(fs_->create_text(dir_.at(name), {tags->id()}), nullptr) << name;
   }
   EXPECT_EQ(dir_.read("Tags.txt"), text);
-  EXPECT_NE(fs_->create_text(dir_.at("other.txt"), tags->id()), nullptr);
+  EXPECT_NE(fs_->create_text(dir_.at("other.txt"), {tags->id()}), nullptr);
   EXPECT_EQ(dir_.read("other.txt"), "");
 }
 
@@ -244,7 +244,7 @@ TEST_F(PosixFileSystemTest, TextFileThatCannotBeMadeFailsAtOnce) {
   };
   BlockingGuard guard;
   for (const std::string& path : paths) {
-    EXPECT_EQ(fs_->create_text(path, std::nullopt), nullptr) << path;
+    EXPECT_EQ(fs_->create_text(path, {}), nullptr) << path;
   }
   EXPECT_EQ(dir_.read("plain.txt"), "keep");
   EXPECT_EQ(dir_.list(), (std::vector<std::string>{"Folder", "pipe", "plain.txt"}));
@@ -257,7 +257,7 @@ TEST_F(PosixFileSystemTest, FinishTellsWhetherTheTextReachedTheFile) {
   };
   const FinishCase cases[] = {{"/dev/null", true}, {"/dev/full", false}, {dir_.at("a"), true}};
   for (const FinishCase& c : cases) {
-    auto sink = fs_->create_text(c.path, std::nullopt);
+    auto sink = fs_->create_text(c.path, {});
     ASSERT_NE(sink, nullptr) << c.path;
     // Enough to fill the buffer several times.
     sink->write(std::string(100000, 'x') + "\n");
@@ -289,7 +289,7 @@ TEST_F(PosixFileSystemTest, TextFileHoldsExactlyTheTranslatedBytes) {
   };
   for (const TextCase& c : cases) {
     {
-      auto sink = fs_->create_text(dir_.at("out.txt"), std::nullopt);
+      auto sink = fs_->create_text(dir_.at("out.txt"), {});
       ASSERT_NE(sink, nullptr);
       // In two pieces, split inside a line.
       sink->write(std::string_view(c.written).substr(0, c.written.size() / 2));

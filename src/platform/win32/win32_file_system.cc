@@ -264,17 +264,31 @@ class Win32FileSystem : public FileSystem {
     return refused(DataOpenFailure::cannot_create);
   }
 
+  // No access is asked for: the handle serves only to read the file's
+  // identity, and opens a directory too (backup semantics).
+  std::optional<FileId> identify(const std::string& path) override {
+    if (path.empty() || path.find('\0') != std::string::npos) {
+      return std::nullopt;
+    }
+    OwnedHandle handle(CreateFileA(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid()) {
+      return std::nullopt;
+    }
+    return id_of(handle.get());
+  }
+
   // Devices such as NUL are fair destinations for text. The file is
-  // emptied only after its handle has shown that it is not `kept_file`.
+  // emptied only after its handle has shown that it is none of `kept_files`.
   std::unique_ptr<OutputFile> create_text(const std::string& path,
-                                          const std::optional<FileId>& kept_file) override {
+                                          const std::vector<FileId>& kept_files) override {
     OwnedHandle handle(open_checked(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
                                     Accept::ANY_BUT_DIRECTORY, Links::FOLLOW));
     if (!handle.valid()) {
       return nullptr;
     }
     std::optional<FileId> id = id_of(handle.get());
-    if (id && kept_file && *id == *kept_file) {
+    if (id && std::find(kept_files.begin(), kept_files.end(), *id) != kept_files.end()) {
       return nullptr;
     }
     if (id && !SetEndOfFile(handle.get())) {

@@ -94,7 +94,7 @@ TEST(Win32FileSystem, WhatIsNotARegularFileIsNotFound) {
   }
   EXPECT_EQ(files->open_data(dir.at("SUB")).failure, DataOpenFailure::cannot_create);
   EXPECT_EQ(files->open_data("NUL").file, nullptr);
-  EXPECT_EQ(files->create_text(dir.at("SUB"), std::nullopt), nullptr);
+  EXPECT_EQ(files->create_text(dir.at("SUB"), {}), nullptr);
 }
 
 TEST(Win32FileSystem, CacheIsReadAndRewrittenFromItsStart) {
@@ -150,14 +150,14 @@ TEST(Win32FileSystem, TextFilesGetCrLfAndReplaceWhatWasThere) {
   dir.write("OUT.TXT", "something much longer than what comes");
   auto files = make_file_system();
   {
-    auto text = files->create_text(dir.at("out.txt"), std::nullopt);
+    auto text = files->create_text(dir.at("out.txt"), {});
     ASSERT_NE(text, nullptr);
     text->write("one\ntwo\r\n");
     EXPECT_TRUE(text->finish());
   }
   EXPECT_EQ(dir.read("OUT.TXT"), "one\r\ntwo\r\r\n");
   // The null device takes text and keeps none.
-  auto nowhere = files->create_text("NUL", std::nullopt);
+  auto nowhere = files->create_text("NUL", {});
   ASSERT_NE(nowhere, nullptr);
   nowhere->write("gone\n");
   EXPECT_TRUE(nowhere->finish());
@@ -169,9 +169,9 @@ TEST(Win32FileSystem, OutputThatIsTheKeptFileIsRefusedUntouched) {
   auto files = make_file_system();
   auto tags = files->open_input(dir.at("TAGS.TXT"));
   ASSERT_NE(tags, nullptr);
-  EXPECT_EQ(files->create_text(dir.at("tags.txt"), tags->id()), nullptr);
+  EXPECT_EQ(files->create_text(dir.at("tags.txt"), {tags->id()}), nullptr);
   EXPECT_EQ(dir.read("TAGS.TXT"), "one\r\ntwo\r\n");
-  EXPECT_NE(files->create_text(dir.at("OTHER.TXT"), tags->id()), nullptr);
+  EXPECT_NE(files->create_text(dir.at("OTHER.TXT"), {tags->id()}), nullptr);
 }
 
 TEST(Win32Environment, VariablesAsSetIncludingEmptyAndLongOnes) {

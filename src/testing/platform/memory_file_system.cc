@@ -236,8 +236,16 @@ DataOpening MemoryFileSystem::open_data(const std::string& path) {
   return DataOpening{std::make_unique<MemoryData>(entry), size, DataOpenFailure::none};
 }
 
+std::optional<FileId> MemoryFileSystem::identify(const std::string& path) {
+  std::shared_ptr<Entry> entry = follow(look_up(path));
+  if (!entry) {
+    return std::nullopt;
+  }
+  return id_of(entry);
+}
+
 std::unique_ptr<OutputFile> MemoryFileSystem::create_text(const std::string& path,
-                                                          const std::optional<FileId>& kept_file) {
+                                                          const std::vector<FileId>& kept_files) {
   Lookup lookup = look_up(path);
   if (lookup.found == Found::unclear) {
     return nullptr;
@@ -252,7 +260,8 @@ std::unique_ptr<OutputFile> MemoryFileSystem::create_text(const std::string& pat
     add_file(name, "");
     return std::make_unique<MemoryText>(files_[name]);
   }
-  if (entry->read_only || (kept_file && id_of(entry) == *kept_file)) {
+  if (entry->read_only ||
+      std::find(kept_files.begin(), kept_files.end(), id_of(entry)) != kept_files.end()) {
     return nullptr;
   }
   entry->bytes.clear();

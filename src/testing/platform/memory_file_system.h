@@ -43,8 +43,9 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<InputFile> open_input(const std::string& path) override;
   DataOpening open_data(const std::string& path) override;
+  std::optional<FileId> identify(const std::string& path) override;
   std::unique_ptr<OutputFile> create_text(const std::string& path,
-                                          const std::optional<FileId>& kept_file) override;
+                                          const std::vector<FileId>& kept_files) override;
 
  private:
   enum class Found { file, link, nothing, unclear };
