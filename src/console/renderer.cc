@@ -16,14 +16,15 @@ int sgr_color_index(int pc_color) {
 
 constexpr int CHOSEN_MARK = 0x100;
 
-int sent_key(uint8_t attr, bool chosen) {
-  return chosen ? attr | CHOSEN_MARK : attr;
+int sent_key(uint8_t attr, Coloring coloring) {
+  return coloring == Coloring::chosen ? attr | CHOSEN_MARK : attr;
 }
 
 }  // namespace
 
-std::string sgr_for_attribute(uint8_t attr, bool chosen, uint8_t normal, const RenderStyle& style) {
-  if (attr == normal && !chosen) {
+std::string sgr_for_attribute(uint8_t attr, Coloring coloring, uint8_t normal,
+                              const RenderStyle& style) {
+  if (attr == normal && coloring == Coloring::unset) {
     return "\x1b[0m";
   }
   const int foreground = attr & 0x0F;
@@ -69,18 +70,20 @@ void Renderer::forget() {
   attr_sent_ = -1;
 }
 
-void Renderer::erase(std::string& out, const Screen& screen, uint8_t attr, bool chosen) {
+void Renderer::erase(std::string& out, const Screen& screen, uint8_t attr, Coloring coloring) {
   attr_sent_ = -1;
-  select(out, attr, chosen, screen.normal_attribute());
+  select(out, attr, coloring, screen.normal_attribute());
   out += "\x1b[H\x1b[2J";
   cursor_column_ = 1;
   cursor_row_ = 1;
-  shown_.assign(static_cast<size_t>(screen.columns()) * screen.rows(), Cell{' ', attr, chosen});
+  shown_.assign(static_cast<size_t>(screen.columns()) * screen.rows(),
+                Cell{' ', attr, coloring == Coloring::chosen});
 }
 
 std::string Renderer::clear(const Screen& screen) {
   std::string out;
-  erase(out, screen, screen.attribute(), screen.attribute_chosen());
+  erase(out, screen, screen.attribute(),
+        screen.attribute_chosen() ? Coloring::chosen : Coloring::unset);
   return out;
 }
 
@@ -96,12 +99,12 @@ void Renderer::move_to(std::string& out, int column, int row) {
   cursor_row_ = visible ? row : 0;
 }
 
-void Renderer::select(std::string& out, uint8_t attr, bool chosen, uint8_t normal) {
-  if (sent_key(attr, chosen) == attr_sent_) {
+void Renderer::select(std::string& out, uint8_t attr, Coloring coloring, uint8_t normal) {
+  if (sent_key(attr, coloring) == attr_sent_) {
     return;
   }
-  out += sgr_for_attribute(attr, chosen, normal, style_);
-  attr_sent_ = sent_key(attr, chosen);
+  out += sgr_for_attribute(attr, coloring, normal, style_);
+  attr_sent_ = sent_key(attr, coloring);
 }
 
 void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int row) {
@@ -111,7 +114,7 @@ void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int
     return;
   }
   move_to(out, column, row);
-  select(out, cell.attr, cell.chosen, screen.normal_attribute());
+  select(out, cell.attr, coloring_of(cell), screen.normal_attribute());
   if (style_.utf8) {
     out += cp437_glyph(cell.ch);
   } else {
@@ -126,7 +129,7 @@ void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int
 std::string Renderer::update(const Screen& screen) {
   std::string out;
   if (shown_.size() != static_cast<size_t>(screen.columns()) * screen.rows()) {
-    erase(out, screen, screen.normal_attribute(), false);
+    erase(out, screen, screen.normal_attribute(), Coloring::unset);
   }
   const int rows = std::min(screen.rows(), view_rows_);
   const int columns = std::min(screen.columns(), view_columns_);
@@ -146,7 +149,7 @@ std::string Renderer::update(const Screen& screen) {
 
 std::string Renderer::finish(const Screen& screen) {
   std::string out = update(screen);
-  select(out, screen.normal_attribute(), false, screen.normal_attribute());
+  select(out, screen.normal_attribute(), Coloring::unset, screen.normal_attribute());
   if (screen.cursor_column() != 1) {
     out += "\r\n";
     cursor_column_ = 0;

@@ -22,10 +22,19 @@ struct RenderStyle {
   bool bright_colors = true;
 };
 
+/// Who picked an attribute's colours: the program (a colour was set), or
+/// nobody (the normal attribute of a cleared screen or the prompt).
+enum class Coloring { unset, chosen };
+
+inline Coloring coloring_of(const Cell& cell) {
+  return cell.chosen ? Coloring::chosen : Coloring::unset;
+}
+
 /// The SGR sequence that selects `attr`. A cell in the normal attribute
-/// that the program did not colour (`chosen` false) is drawn in the
-/// terminal's own default colours, so it is a plain reset.
-std::string sgr_for_attribute(uint8_t attr, bool chosen, uint8_t normal, const RenderStyle& style);
+/// that the program did not colour is drawn in the terminal's own default
+/// colours, so it is a plain reset.
+std::string sgr_for_attribute(uint8_t attr, Coloring coloring, uint8_t normal,
+                              const RenderStyle& style);
 
 class Renderer {
  public:
@@ -52,9 +61,9 @@ class Renderer {
 
  private:
   void move_to(std::string& out, int column, int row);
-  void select(std::string& out, uint8_t attr, bool chosen, uint8_t normal);
+  void select(std::string& out, uint8_t attr, Coloring coloring, uint8_t normal);
   void draw_cell(std::string& out, const Screen& screen, int column, int row);
-  void erase(std::string& out, const Screen& screen, uint8_t attr, bool chosen);
+  void erase(std::string& out, const Screen& screen, uint8_t attr, Coloring coloring);
 
   RenderStyle style_;
   int view_columns_ = INT_MAX;

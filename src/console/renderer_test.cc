@@ -152,8 +152,8 @@ void expect_terminal_shows(const VirtualTerminal& terminal, const Screen& screen
     for (int column = 1; column <= columns; ++column) {
       const Cell& cell = screen.at(column, row);
       ASSERT_EQ(terminal.glyph(column, row), cp437_glyph(cell.ch)) << column << "," << row;
-      ASSERT_EQ(terminal.sgr(column, row),
-                sgr_for_attribute(cell.attr, cell.chosen, screen.normal_attribute(), COLOR_UTF8))
+      ASSERT_EQ(terminal.sgr(column, row), sgr_for_attribute(cell.attr, coloring_of(cell),
+                                                             screen.normal_attribute(), COLOR_UTF8))
           << column << "," << row;
     }
   }
@@ -182,22 +182,22 @@ TEST(SgrForAttributeTest, MapsPcColoursToSgr) {
       {0x3F, false, "\x1b[0;1;7m"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(sgr_for_attribute(c.attr, true, 0x07, RenderStyle{true, c.colors}), c.sgr)
+    EXPECT_EQ(sgr_for_attribute(c.attr, Coloring::chosen, 0x07, RenderStyle{true, c.colors}), c.sgr)
         << "attr " << int{c.attr} << (c.colors ? "" : " without colours");
   }
 }
 
 TEST(SgrForAttributeTest, OnlyTheUnchosenNormalAttributeIsTheTerminalsOwn) {
-  EXPECT_EQ(sgr_for_attribute(0x07, false, 0x07, COLOR_UTF8), "\x1b[0m");
-  EXPECT_EQ(sgr_for_attribute(0x70, false, 0x70, COLOR_UTF8), "\x1b[0m");
-  EXPECT_EQ(sgr_for_attribute(0x70, true, 0x70, COLOR_UTF8), "\x1b[0;30;47m");
+  EXPECT_EQ(sgr_for_attribute(0x07, Coloring::unset, 0x07, COLOR_UTF8), "\x1b[0m");
+  EXPECT_EQ(sgr_for_attribute(0x70, Coloring::unset, 0x70, COLOR_UTF8), "\x1b[0m");
+  EXPECT_EQ(sgr_for_attribute(0x70, Coloring::chosen, 0x70, COLOR_UTF8), "\x1b[0;30;47m");
 }
 
 TEST(SgrForAttributeTest, EightColourTerminalsShowBrightAsBold) {
   const RenderStyle eight{true, true, false};
-  EXPECT_EQ(sgr_for_attribute(0x1E, true, 0x07, eight), "\x1b[0;1;33;44m");
-  EXPECT_EQ(sgr_for_attribute(0x3F, true, 0x07, eight), "\x1b[0;1;37;46m");
-  EXPECT_EQ(sgr_for_attribute(0x06, true, 0x07, eight), "\x1b[0;33;40m");
+  EXPECT_EQ(sgr_for_attribute(0x1E, Coloring::chosen, 0x07, eight), "\x1b[0;1;33;44m");
+  EXPECT_EQ(sgr_for_attribute(0x3F, Coloring::chosen, 0x07, eight), "\x1b[0;1;37;46m");
+  EXPECT_EQ(sgr_for_attribute(0x06, Coloring::chosen, 0x07, eight), "\x1b[0;33;40m");
 }
 
 class RendererTest : public testing::Test {

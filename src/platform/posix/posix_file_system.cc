@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "platform/crlf_writer.h"
 #include "platform/locale.h"
@@ -43,20 +44,19 @@ bool make_blocking(int fd) {
 /// non-blocking, the kind of file is checked on the open descriptor (so it
 /// cannot change in between), and only then is blocking mode restored.
 /// `info` receives what the descriptor says of the file.
-int open_checked(std::string_view dos_path, int flags, Accept accept, struct stat& info) {
+Fd open_checked(std::string_view dos_path, int flags, Accept accept, struct stat& info) {
   std::optional<std::string> path = resolve_dos_path(dos_path);
   if (!path) {
-    return -1;
+    return Fd();
   }
-  int fd = open_retrying(path->c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    return -1;
+  Fd fd(open_retrying(path->c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) {
+    return Fd();
   }
-  bool accepted = fstat(fd, &info) == 0 &&
+  bool accepted = fstat(fd.get(), &info) == 0 &&
                   (accept == Accept::REGULAR_ONLY ? S_ISREG(info.st_mode) : !S_ISDIR(info.st_mode));
-  if (!accepted || !make_blocking(fd)) {
-    close(fd);
-    return -1;
+  if (!accepted || !make_blocking(fd.get())) {
+    return Fd();
   }
   return fd;
 }
@@ -70,27 +70,26 @@ bool is_single_regular_file(const struct stat& info) {
 /// the process's own descriptor table, so that the name is not looked up a
 /// second time. Without /proc, the name is opened again, not following a
 /// link, and kept only when it is still the file that was checked.
-int reopen_for_update(int path_fd, const std::string& path, const struct stat& checked) {
+Fd reopen_for_update(int path_fd, const std::string& path, const struct stat& checked) {
   char own[48];
   std::snprintf(own, sizeof own, "/proc/self/fd/%d", path_fd);
-  int fd = open_retrying(own, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  bool by_name = fd < 0 && errno == ENOENT;
+  Fd fd(open_retrying(own, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  bool by_name = !fd.valid() && errno == ENOENT;
   if (by_name) {
-    fd = open_retrying(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = Fd(open_retrying(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   }
   struct stat info;
-  if (fd >= 0 && (fstat(fd, &info) != 0 || !(id_of(info) == id_of(checked)) ||
-                  !is_single_regular_file(info) || (by_name && !make_blocking(fd)))) {
-    close(fd);
-    return -1;
+  if (fd.valid() && (fstat(fd.get(), &info) != 0 || !(id_of(info) == id_of(checked)) ||
+                     !is_single_regular_file(info) || (by_name && !make_blocking(fd.get())))) {
+    return Fd();
   }
   return fd;
 }
 
 class PosixInput : public InputFile {
  public:
-  PosixInput(int fd, const struct stat& info)
-      : fd_(fd), size_(static_cast<uint64_t>(info.st_size)), id_(id_of(info)) {}
+  PosixInput(Fd fd, const struct stat& info)
+      : fd_(std::move(fd)), size_(static_cast<uint64_t>(info.st_size)), id_(id_of(info)) {}
 
   size_t read(char* buffer, size_t size) override {
     ssize_t got;
@@ -111,7 +110,7 @@ class PosixInput : public InputFile {
 
 class PosixData : public DataFile {
  public:
-  explicit PosixData(int fd) : fd_(fd) {}
+  explicit PosixData(Fd fd) : fd_(std::move(fd)) {}
 
   size_t read_start(char* buffer, size_t size) override {
     size_t total = 0;
@@ -149,8 +148,11 @@ class PosixData : public DataFile {
 
 class PosixTextFile : public OutputFile {
  public:
-  explicit PosixTextFile(int fd)
-      : fd_(fd), writer_(fd), terminal_(isatty(fd) == 1), glyphs_(terminal_ && locale_is_utf8()) {}
+  explicit PosixTextFile(Fd fd)
+      : fd_(std::move(fd)),
+        writer_(fd_.get()),
+        terminal_(isatty(fd_.get()) == 1),
+        glyphs_(terminal_ && locale_is_utf8()) {}
   // What is still buffered reaches the file before it is closed.
   ~PosixTextFile() override { finish(); }
 
@@ -184,8 +186,8 @@ class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> open_input(const std::string& path) override {
     struct stat info;
-    int fd = open_checked(path, O_RDONLY, Accept::REGULAR_ONLY, info);
-    return fd < 0 ? nullptr : std::make_unique<PosixInput>(fd, info);
+    Fd fd = open_checked(path, O_RDONLY, Accept::REGULAR_ONLY, info);
+    return fd.valid() ? std::make_unique<PosixInput>(std::move(fd), info) : nullptr;
   }
 
   // The cache may sit in a directory that others can write to. The name is
@@ -206,10 +208,10 @@ class PosixFileSystem : public FileSystem {
           // The directory cannot be searched or the path is no path.
           return refused(DataOpenFailure::cannot_create);
         }
-        int fd = open_retrying(path->c_str(),
-                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-          return DataOpening{std::make_unique<PosixData>(fd), 0, DataOpenFailure::none};
+        Fd fd(open_retrying(path->c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        if (fd.valid()) {
+          return DataOpening{std::make_unique<PosixData>(std::move(fd)), 0, DataOpenFailure::none};
         }
         if (errno == EEXIST) {
           continue;
@@ -227,21 +229,18 @@ class PosixFileSystem : public FileSystem {
       if (!is_single_regular_file(info)) {
         return refused(DataOpenFailure::cannot_open);
       }
-      int fd = reopen_for_update(named.get(), *path, info);
-      if (fd < 0) {
+      Fd fd = reopen_for_update(named.get(), *path, info);
+      if (!fd.valid()) {
         // An empty file counts as missing, so it is one that cannot be made.
         return refused(info.st_size > 0 ? DataOpenFailure::cannot_open
                                         : DataOpenFailure::cannot_create);
       }
-      return DataOpening{std::make_unique<PosixData>(fd), static_cast<uint64_t>(info.st_size),
-                         DataOpenFailure::none};
+      return DataOpening{std::make_unique<PosixData>(std::move(fd)),
+                         static_cast<uint64_t>(info.st_size), DataOpenFailure::none};
     }
     return refused(DataOpenFailure::cannot_create);
   }
 
-  // Devices such as /dev/null are fair destinations for text; a FIFO nobody
-  // reads fails the non-blocking open at once. The file is emptied only
-  // after the descriptor has shown which file it is.
   std::optional<FileId> identify(const std::string& dos_path) override {
     std::optional<std::string> path = resolve_dos_path(dos_path);
     struct stat info;
@@ -251,19 +250,22 @@ class PosixFileSystem : public FileSystem {
     return id_of(info);
   }
 
+  // Devices such as /dev/null are fair destinations for text; a FIFO nobody
+  // reads fails the non-blocking open at once. The file is emptied only
+  // after the descriptor has shown which file it is.
+
   std::unique_ptr<OutputFile> create_text(const std::string& path,
                                           const std::vector<FileId>& kept_files) override {
     struct stat info;
-    int fd = open_checked(path, O_WRONLY | O_CREAT, Accept::ANY_BUT_DIRECTORY, info);
-    if (fd < 0) {
+    Fd fd = open_checked(path, O_WRONLY | O_CREAT, Accept::ANY_BUT_DIRECTORY, info);
+    if (!fd.valid()) {
       return nullptr;
     }
     if (std::find(kept_files.begin(), kept_files.end(), id_of(info)) != kept_files.end() ||
-        (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
-      close(fd);
+        (S_ISREG(info.st_mode) && ftruncate(fd.get(), 0) != 0)) {
       return nullptr;
     }
-    return std::make_unique<PosixTextFile>(fd);
+    return std::make_unique<PosixTextFile>(std::move(fd));
   }
 };
 
