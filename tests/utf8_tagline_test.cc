@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "picture.h"
 #include "quiplet_process.h"
 #include "waiting_program.h"
 
@@ -114,10 +115,7 @@ TEST(Utf8Screen, TaglineShowsAsTheGlyphsWritten) {
   tmux.start_program({});
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
   Screen shown = tmux.capture_screen();
-  EXPECT_EQ(check_tagline_screen(shown, {"\xA8"
-                                         "Caf\x82? \xC4\xCD \xAB \xE0 \"ok\""})
-                .mismatches,
-            "");
+  EXPECT_EQ(check_tagline_picture(shown, "utf8-glyphs", 1).mismatches, "");
   EXPECT_NE(shown.text().find("¿Café? ─═ ½ α \"ok\""), std::string::npos) << shown.text();
   tmux.send_key("Escape");
   EXPECT_EQ(tmux.wait_for_exit(), 0);
