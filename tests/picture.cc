@@ -1,5 +1,8 @@
 #include "picture.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +12,10 @@
 namespace e2e {
 namespace {
 
-/// The horizontal line of the box as the terminal shows it, in UTF-8.
+/// The horizontal line of the box in UTF-8, as a terminal shows it.
 constexpr std::string_view LINE_GLYPH = "\u2500";
+/// The same line in code page 437, as a plain file holds it.
+constexpr char LINE_BYTE = '\xC4';
 
 /// Separates the text of a picture from the colours of its cells.
 constexpr std::string_view COLOUR_LAYER = "-- colours --";
@@ -52,8 +57,22 @@ std::string picture_of(const Screen& screen, const BoxColours& colours) {
   return picture;
 }
 
-std::filesystem::path picture_path(const std::string& name) {
-  return std::filesystem::path(FIXTURE_DIR) / "screens" / (name + ".txt");
+/// The stored picture `name` in `folder`; when there is none and
+/// QUIPLET_RECORD_PICTURES is set, `shown` is stored as the picture.
+std::optional<std::string> stored_picture(const std::string& folder, const std::string& name,
+                                          const std::string& shown) {
+  const std::filesystem::path path = std::filesystem::path(FIXTURE_DIR) / folder / (name + ".txt");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (std::getenv("QUIPLET_RECORD_PICTURES") == nullptr) {
+      return std::nullopt;
+    }
+    std::ofstream(path, std::ios::binary) << shown;
+    return shown;
+  }
+  std::ostringstream stored;
+  stored << in.rdbuf();
+  return stored.str();
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -68,7 +87,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }  // namespace
 
 std::string footer_masked(std::string_view text) {
-  static const std::regex footer("(?:\xE2\x94\x80)*Number [0-9]+ of [0-9]+");
+  static const std::regex footer("(?:\xE2\x94\x80|\xC4)*Number [0-9]+ of [0-9]+");
   std::string masked;
   auto rest = text.begin();
   std::match_results<std::string_view::const_iterator> match;
@@ -76,7 +95,8 @@ std::string footer_masked(std::string_view text) {
     masked.append(rest, match[0].first);
     const std::string found = match[0].str();
     const size_t number = found.find("Number");
-    const size_t cells = number / LINE_GLYPH.size() + (found.size() - number);
+    const size_t glyph_size = found.front() == LINE_BYTE ? 1 : LINE_GLYPH.size();
+    const size_t cells = number / glyph_size + (found.size() - number);
     masked += std::string(cells, '#');
     rest = match[0].second;
   }
@@ -87,18 +107,11 @@ std::string footer_masked(std::string_view text) {
 std::string picture_mismatches(const Screen& screen, const std::string& name,
                                const BoxColours& colours) {
   const std::string shown = picture_of(screen, colours);
-  const std::filesystem::path path = picture_path(name);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (std::getenv("QUIPLET_RECORD_PICTURES") != nullptr) {
-      std::ofstream(path, std::ios::binary) << shown;
-      return "";
-    }
-    return "no picture " + path.string();
+  const std::optional<std::string> stored = stored_picture("screens", name, shown);
+  if (!stored) {
+    return "no picture of the screen named " + name;
   }
-  std::ostringstream stored;
-  stored << in.rdbuf();
-  const std::vector<std::string> want = lines_of(footer_masked(stored.str()));
+  const std::vector<std::string> want = lines_of(footer_masked(*stored));
   const std::vector<std::string> got = lines_of(footer_masked(shown));
   std::ostringstream problems;
   for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
@@ -113,6 +126,32 @@ std::string picture_mismatches(const Screen& screen, const std::string& name,
     problems << "screen:\n" << screen.text();
   }
   return problems.str();
+}
+
+std::string file_picture_mismatches(const std::string& bytes, const std::string& name) {
+  const std::optional<std::string> stored = stored_picture("boxes", name, bytes);
+  if (!stored) {
+    return "no picture of the file named " + name;
+  }
+  if (footer_masked(*stored) == footer_masked(bytes)) {
+    return "";
+  }
+  return "the file differs from the picture " + name + ":\n" + testing::PrintToString(bytes) +
+         "\nexpected:\n" + testing::PrintToString(*stored);
+}
+
+void expect_twelve_line_box(const std::string& bytes, const std::optional<AnsiCodes>& ansi) {
+  std::optional<Footer> footer = find_footer(bytes);
+  ASSERT_TRUE(footer) << bytes;
+  EXPECT_EQ(footer->line_count, 12);
+  ASSERT_GE(footer->pick, 1);
+  ASSERT_LE(footer->pick, 12);
+  std::string name = "twelve-plain";
+  if (ansi) {
+    name = "twelve-ansi-" + ansi->bg + "-" + ansi->fg;
+    std::replace(name.begin(), name.end(), ';', '-');
+  }
+  EXPECT_EQ(file_picture_mismatches(bytes, name), "");
 }
 
 ScreenCheck check_tagline_picture(const Screen& screen, const std::string& name, int line_count,

@@ -4,6 +4,7 @@
 // was drawn, and how many there are, depend on the file and the draw.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@
 
 namespace e2e {
 
-/// `text` with each bottom edge's "Number P of N", and the line before it,
+/// `text` (UTF-8 or code page 437) with each bottom edge's "Number P of N", and the line before it,
 /// replaced by as many '#' as they take cells, so that pictures of other
 /// picks or counts compare equal.
 std::string footer_masked(std::string_view text);
@@ -24,6 +25,17 @@ std::string footer_masked(std::string_view text);
 /// picture is written from `screen` instead.
 std::string picture_mismatches(const Screen& screen, const std::string& name,
                                const BoxColours& colours = WHITE_ON_CYAN);
+
+/// Compares the bytes of a box written to a file with the stored picture
+/// `name` under tests/fixtures/boxes, the footer masked. Recorded as above.
+std::string file_picture_mismatches(const std::string& bytes, const std::string& name);
+
+/// A box file of a run on twelve_equal_taglines(): the pick is random, so it
+/// is read from the file's footer and checked; everything else is compared
+/// byte for byte with the picture of the file in those colours. The masked
+/// footer keeps its width, so a footer of two digits that made the box
+/// wider would differ.
+void expect_twelve_line_box(const std::string& bytes, const std::optional<AnsiCodes>& ansi);
 
 /// The screen of a tagline file of `line_count` lines at its prompt: the
 /// footer on row 9 names a pick within the file, and the screen is the
