@@ -3,6 +3,8 @@
 // files read as they always have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "expected.h"
 #include "picture.h"
 #include "quiplet_process.h"
@@ -39,8 +41,11 @@ TEST_P(Utf8File, OutputFileHoldsOneCp437ByteForEachCharacter) {
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file(dir.work() / "out.txt"),
-            expected_output_file(expected_box(c.cp437, 1, 1), std::nullopt));
+  std::string picture = std::string("utf8-file-") + c.name;
+  std::replace(picture.begin(), picture.end(), ' ', '-');
+  const std::string bytes = read_file(dir.work() / "out.txt");
+  EXPECT_NE(bytes.find(" " + c.cp437 + " "), std::string::npos) << bytes;
+  EXPECT_EQ(file_picture_mismatches(bytes, picture), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,8 +103,7 @@ TEST(Utf8Count, LineReadsCountCharactersInEveryPass) {
     ASSERT_TRUE(footer) << bytes;
     EXPECT_EQ(footer->line_count, 3) << "run " << run;
     ASSERT_TRUE(footer->pick == 2 || footer->pick == 3) << footer->pick;
-    std::string tagline = footer->pick == 2 ? std::string(21, '\x82') : "short";
-    EXPECT_EQ(bytes, expected_output_file(expected_box(tagline, footer->pick, 3), std::nullopt));
+    EXPECT_EQ(file_picture_mismatches(bytes, "utf8-count-" + std::to_string(footer->pick)), "");
   }
   std::string record = read_file(dir.work() / "quiplet.cfg");
   EXPECT_EQ(record.substr(record.size() - 5), "00003") << record;
