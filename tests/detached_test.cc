@@ -4,24 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "picture.h"
 #include "quiplet_process.h"
 
 namespace e2e {
 namespace {
-
-/// The box as a UTF-8 reader should get it: every byte as its glyph, line
-/// feeds alone.
-std::string as_utf8_text(const std::string& cp437_file) {
-  std::string text;
-  for (char c : cp437_file) {
-    if (c == '\n') {
-      text += '\n';
-    } else if (c != '\r') {
-      text += glyphs(std::string(1, c)).front();
-    }
-  }
-  return text;
-}
 
 TEST(Detached, BoxGoesToStandardOutputAsPlainText) {
   TestDir dir;
@@ -29,7 +16,7 @@ TEST(Detached, BoxGoesToStandardOutputAsPlainText) {
   ProcessResult result = run_quiplet(dir.work(), {}, {"LC_ALL=C"});
   ASSERT_FALSE(result.timed_out) << "the program waited for a key it cannot get";
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, expected_output_file(expected_box("Carpe diem", 1, 1), std::nullopt));
+  EXPECT_EQ(file_picture_mismatches(result.out, "carpe-diem-plain"), "");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(read_file(dir.work() / "quiplet.cfg"), "000000110000001");
 }
@@ -42,8 +29,7 @@ TEST(Detached, InAUtf8LocaleTheBoxIsUtf8TextWithoutControlBytes) {
   ProcessResult result = run_quiplet(dir.work(), {});  // LANG=C.UTF-8
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, 0);
-  std::string file = expected_output_file(expected_box(tagline, 1, 1), std::nullopt);
-  EXPECT_EQ(result.out, as_utf8_text(file));
+  EXPECT_EQ(file_picture_mismatches(result.out, "cafe-escape-utf8-text"), "");
   EXPECT_NE(result.out.find("Café ←[2J"), std::string::npos) << result.out;
   for (char c : result.out) {
     EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << "control byte " << int{c};

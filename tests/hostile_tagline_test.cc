@@ -10,6 +10,7 @@
 
 #include "expected.h"
 #include "file_state.h"
+#include "picture.h"
 #include "quiplet_process.h"
 #include "unprivileged.h"
 
@@ -289,9 +290,8 @@ TEST(HostileTaglineFile, SparseFileOverFourGibibytesRunsOnItsSizeModulo) {
   std::optional<Footer> footer = find_footer(bytes);
   ASSERT_TRUE(footer) << bytes;
   EXPECT_EQ(footer->line_count, COUNT_CEILING);
-  EXPECT_EQ(bytes, expected_output_file(expected_box(footer->pick == 1 ? "Sparse start" : "",
-                                                     footer->pick, COUNT_CEILING),
-                                        std::nullopt));
+  EXPECT_EQ(file_picture_mismatches(bytes, footer->pick == 1 ? "sparse-start" : "sparse-empty"),
+            "");
 
   // The record's 1,000 bytes match the size taken modulo 2^32: its count
   // is believed, and the only line is the first.
@@ -299,8 +299,7 @@ TEST(HostileTaglineFile, SparseFileOverFourGibibytesRunsOnItsSizeModulo) {
   ProcessResult second = run_quiplet(dir.work(), {"/Thostile.txt", "/Oout.txt"});
   ASSERT_FALSE(second.timed_out);
   EXPECT_EQ(second.status, 0);
-  EXPECT_EQ(read_file(dir.work() / "out.txt"),
-            expected_output_file(expected_box("Sparse start", 1, 1), std::nullopt));
+  EXPECT_EQ(file_picture_mismatches(read_file(dir.work() / "out.txt"), "sparse-start"), "");
   EXPECT_EQ(
       unexpected_changes(before, tree_state(dir.root()), {"work/out.txt", "work/quiplet.cfg"}), "");
 }

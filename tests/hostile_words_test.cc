@@ -6,6 +6,7 @@
 
 #include "expected.h"
 #include "file_state.h"
+#include "picture.h"
 #include "quiplet_process.h"
 
 namespace e2e {
@@ -70,9 +71,7 @@ TEST_P(HostileWords, TakenByTheRulesWithoutHarm) {
   if (c.status == 0) {
     EXPECT_EQ(result.out, "");
     std::string bytes = read_file(dir.work() / c.box_file);
-    std::optional<Footer> footer = find_footer(bytes);
-    ASSERT_TRUE(footer) << bytes;
-    EXPECT_EQ(bytes, expected_output_file(expected_box(TAGLINE, footer->pick, 12), c.ansi));
+    expect_twelve_line_box(bytes, c.ansi);
     written = {"work/quiplet.cfg", "work/" + c.box_file};
   } else {
     EXPECT_EQ(result.out, c.out_message + usage_bytes());

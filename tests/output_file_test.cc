@@ -3,27 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "picture.h"
 #include "quiplet_process.h"
 
 namespace e2e {
 namespace {
-
-const std::string TAGLINE = twelve_equal_taglines().front();
-
-/// The expected bytes of a file of the twelve-line run: the pick is random,
-/// so it is read from the file's footer, checked, and then everything else
-/// is compared byte for byte.
-void expect_twelve_line_box(const std::string& bytes, const std::optional<AnsiCodes>& ansi) {
-  std::optional<Footer> footer = find_footer(bytes);
-  ASSERT_TRUE(footer) << bytes;
-  EXPECT_EQ(footer->line_count, 12);
-  ASSERT_GE(footer->pick, 1);
-  ASSERT_LE(footer->pick, 12);
-  ExpectedBox box = expected_box(TAGLINE, footer->pick, 12);
-  // Two digits make a longer footer but never a wider box.
-  ASSERT_EQ(box.width, 34);
-  EXPECT_EQ(bytes, expected_output_file(box, ansi));
-}
 
 TEST(OutputFile, PlainFileHoldsTheBoxAtItsScreenColumns) {
   TestDir dir;

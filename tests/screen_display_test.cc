@@ -6,6 +6,7 @@
 
 #include "expected.h"
 #include "file_state.h"
+#include "picture.h"
 #include "tmux_session.h"
 #include "waiting_program.h"
 
@@ -48,7 +49,7 @@ TEST(ScreenDisplay, BoxAndPromptStandAloneAndEscLeavesThemWithTheTerminalRestore
 
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
   Screen shown = tmux.capture_screen();
-  ScreenCheck check = check_tagline_screen(shown, taglines);
+  ScreenCheck check = check_tagline_picture(shown, "carpe-time-w72", 3);
   EXPECT_EQ(check.mismatches, "");
   EXPECT_FALSE(tmux.cursor_visible()) << "the cursor shows while the program waits";
 
@@ -86,7 +87,9 @@ TEST_P(ChosenColours, BoxTakesTheChosenOrDefaultColours) {
   write_file(tmux.work() / "TAGLINES.TXT", tagline_file(taglines));
   tmux.start_program({.args = c.args});
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
-  EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), taglines, c.colours).mismatches, "");
+  EXPECT_EQ(
+      check_tagline_picture(tmux.capture_screen(), "colour-me-surprised", 1, c.colours).mismatches,
+      "");
   tmux.send_key("Escape");
   EXPECT_EQ(tmux.wait_for_exit(), 0);
 }
@@ -120,15 +123,15 @@ class BoxGeometry : public testing::TestWithParam<GeometryCase> {};
 
 TEST_P(BoxGeometry, BoxIsCentredForItsWidth) {
   const GeometryCase& c = GetParam();
-  ExpectedBox box = expected_box(c.tagline, 1, 1);
-  ASSERT_EQ(box.left, c.left);
-  ASSERT_EQ(box.width, c.width);
   TmuxSession tmux;
   ASSERT_TRUE(tmux.ready()) << tmux.failure();
   write_file(tmux.work() / "TAGLINES.TXT", tagline_file({c.tagline}));
   tmux.start_program({});
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
-  EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), {c.tagline}).mismatches, "");
+  const Screen shown = tmux.capture_screen();
+  EXPECT_EQ(check_tagline_picture(shown, std::string("geometry-") + c.name, 1).mismatches, "");
+  EXPECT_EQ(shown.at(c.left, 5).text, "\u250C") << shown.text();
+  EXPECT_EQ(shown.at(c.left + c.width - 1, 5).text, "\u2510") << shown.text();
   tmux.send_key("Escape");
   EXPECT_EQ(tmux.wait_for_exit(), 0);
 }
@@ -152,9 +155,10 @@ TEST(ScreenDisplay, EnterDrawsAnotherBoxEachTime) {
   for (size_t pass = 1; pass <= 3; ++pass) {
     ASSERT_TRUE(tmux.wait_for_screen([&](const Screen& s) {
       return count_of(tmux.output_log(), PROMPT_END) == pass && prompt_shown(s) &&
-             check_tagline_screen(s, taglines).mismatches.empty();
+             check_tagline_picture(s, "first-second-third", 3).mismatches.empty();
     })) << "pass "
-        << pass << ": " << check_tagline_screen(tmux.capture_screen(), taglines).mismatches;
+        << pass << ": "
+        << check_tagline_picture(tmux.capture_screen(), "first-second-third", 3).mismatches;
     if (pass < 3) {
       tmux.send_key("Enter");
     }
@@ -174,7 +178,7 @@ TEST(Keys, OnlyEnterAndEscAct) {
     return prompt_shown(s) && count_of(tmux.output_log(), PROMPT_END) == 1;
   })) << tmux.capture_text();
   const Screen first = tmux.capture_screen();
-  ASSERT_EQ(check_tagline_screen(first, taglines).mismatches, "");
+  ASSERT_EQ(check_tagline_picture(first, "only-line", 1).mismatches, "");
 
   // Keys that must be passed over. Had one acted as Enter, the prompt would
   // be written more often than the Enters sent; had one acted as Esc, the
@@ -234,7 +238,7 @@ TEST(ScreenDisplay, EscapeSequencesInATaglineShowAsGlyphsAndDoNothing) {
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
   // Every cell: the glyphs in the box, and nothing moved, cleared or
   // coloured anywhere else.
-  EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), {tagline}).mismatches, "");
+  EXPECT_EQ(check_tagline_picture(tmux.capture_screen(), "escape-sequences", 1).mismatches, "");
   EXPECT_EQ(tmux.display("#{pane_title}"), title);
   tmux.send_key("Escape");
   EXPECT_EQ(tmux.wait_for_exit(), 0);

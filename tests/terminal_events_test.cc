@@ -8,6 +8,7 @@
 
 #include "expected.h"
 #include "file_state.h"
+#include "picture.h"
 #include "tmux_session.h"
 #include "waiting_program.h"
 
@@ -37,7 +38,7 @@ TEST_P(StandardInput, ElsewhereTheRunIsAsUsual) {
   const TreeState before = tree_state(tmux.work());
   tmux.start_program({.redirect = GetParam()});
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
-  EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), TAGLINES).mismatches, "");
+  EXPECT_EQ(check_tagline_picture(tmux.capture_screen(), "keys-from-terminal", 1).mismatches, "");
   expect_esc_ends_the_run(tmux);
   EXPECT_EQ(unexpected_changes(before, tree_state(tmux.work()), {"quiplet.cfg"}), "");
 }

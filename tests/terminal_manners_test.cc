@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "expected.h"
+#include "picture.h"
 #include "quiplet_process.h"
 #include "tmux_session.h"
 
@@ -106,8 +107,7 @@ TEST(JobControl, RunsThatWaitForNoKeyFinishInTheBackground) {
   tmux.send_text("jobs");
   tmux.send_key("Enter");
   EXPECT_EQ(tmux.capture_text().find("Stopped"), std::string::npos) << tmux.capture_text();
-  EXPECT_EQ(read_file(tmux.work() / "box.txt"),
-            expected_output_file(expected_box("Thirty characters, all of them", 1, 1), {}));
+  EXPECT_EQ(file_picture_mismatches(read_file(tmux.work() / "box.txt"), "thirty-plain"), "");
   EXPECT_EQ(read_file(tmux.work() / "version.txt"), std::string(TITLE) + "\n");
 }
 
@@ -153,9 +153,9 @@ TEST(JobControl, StopThenForegroundRedrawsAndKeysWorkAgain) {
   ASSERT_TRUE(tmux.wait_for_text("Stopped and continued"));
   EXPECT_FALSE(tmux.cursor_visible());
   const Screen redrawn = tmux.capture_screen();
-  const ExpectedBox box = expected_box("Stopped and continued", 1, 1);
-  EXPECT_EQ(redrawn.at(box.left, 5).text, "┌");
-  EXPECT_TRUE(WHITE_ON_CYAN.shown_by(redrawn.at(box.left, 5))) << describe(redrawn.at(box.left, 5));
+  // The box of this tagline, as wide as the title's, starts at column 26.
+  EXPECT_EQ(redrawn.at(26, 5).text, "┌");
+  EXPECT_TRUE(WHITE_ON_CYAN.shown_by(redrawn.at(26, 5))) << describe(redrawn.at(26, 5));
   // Raw keys again: Enter draws again and Esc alone ends the run (in line
   // mode Enter would come as a line feed and Esc would wait for a line).
   tmux.send_key("Enter");
@@ -235,7 +235,8 @@ void run_terminal_case(const TerminalCase& t, const LocaleCase& l) {
   }
   tmux.start_output_log();
   tmux.start_program(run);
-  const ExpectedBox box = expected_box("A terminal of its kind", 1, 1);
+  // The box of this tagline, as wide as the title's, starts at column 26.
+  constexpr int BOX_LEFT = 26;
   if (!t.addressable) {
     // The box as text, as without a terminal, and not a single sequence.
     std::optional<int> status = tmux.wait_for_exit();
@@ -251,7 +252,7 @@ void run_terminal_case(const TerminalCase& t, const LocaleCase& l) {
   ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
   ASSERT_TRUE(tmux.wait_for_text("A terminal of its kind"));
   const Screen screen = tmux.capture_screen();
-  const Cell& corner = screen.at(box.left, 5);
+  const Cell& corner = screen.at(BOX_LEFT, 5);
   EXPECT_EQ(corner.text, l.utf8 ? "┌" : "+");
   if (t.colours) {
     EXPECT_TRUE(WHITE_ON_CYAN.shown_by(corner)) << describe(corner);
@@ -294,21 +295,9 @@ TEST(TerminalKinds, ANarrowWindowShowsTheEightyColumnScreenClipped) {
   tmux.start_program({});
   ASSERT_TRUE(tmux.wait_for_text("Press Enter for another tagline or Esc")) << tmux.capture_text();
   const Screen screen = tmux.capture_screen();
-  const ExpectedBox box = expected_box("Thirty characters, all of them", 1, 1);
-  const std::vector<std::string> top = glyphs(box.rows[0]);
-  for (int row = 5; row <= 9; ++row) {
-    EXPECT_EQ(screen.at(box.left, row).text, glyphs(box.rows[row - 5])[0]) << "row " << row;
-  }
   // The box stands where it stands on 80 columns; the prompt is cut at the
-  // window's edge.
-  for (int column = box.left; column < box.left + box.width; ++column) {
-    EXPECT_EQ(screen.at(column, 5).text, top[static_cast<size_t>(column - box.left)])
-        << "column " << column;
-  }
-  EXPECT_EQ(screen.row_text(17).substr(15), std::string(PROMPT).substr(0, 45));
-  for (int row : {10, 11, 12, 13, 14, 15, 16, 18}) {
-    EXPECT_EQ(screen.row_text(row), std::string(60, ' ')) << "row " << row;
-  }
+  // window's edge; nothing else is drawn.
+  EXPECT_EQ(check_tagline_picture(screen, "narrow-window", 1).mismatches, "");
   tmux.send_key("Escape");
   ASSERT_TRUE(tmux.wait_for_exit());
 }
@@ -319,9 +308,9 @@ TEST(ScreenKeys, ColoursNamedAsTheNormalOnesShowAsNamedAndAltEnterIsPassedOver) 
   write_file(tmux.work() / "TAGLINES.TXT", "Light grey on black, as named\n");
   tmux.start_program({.args = {"/Flightgray", "/Bblack"}});
   ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
-  const ExpectedBox box = expected_box("Light grey on black, as named", 1, 1);
   const Screen screen = tmux.capture_screen();
-  const Cell& corner = screen.at(box.left, 5);
+  // The box of this tagline starts at column 24.
+  const Cell& corner = screen.at(24, 5);
   EXPECT_EQ(corner.fg, 7) << describe(corner);
   EXPECT_EQ(corner.bg, ANSI_BLACK) << describe(corner);
   // The prompt keeps the terminal's own colours.

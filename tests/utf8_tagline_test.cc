@@ -3,7 +3,10 @@
 // files read as they always have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "expected.h"
+#include "picture.h"
 #include "quiplet_process.h"
 #include "waiting_program.h"
 
@@ -38,8 +41,11 @@ TEST_P(Utf8File, OutputFileHoldsOneCp437ByteForEachCharacter) {
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file(dir.work() / "out.txt"),
-            expected_output_file(expected_box(c.cp437, 1, 1), std::nullopt));
+  std::string picture = std::string("utf8-file-") + c.name;
+  std::replace(picture.begin(), picture.end(), ' ', '-');
+  const std::string bytes = read_file(dir.work() / "out.txt");
+  EXPECT_NE(bytes.find(" " + c.cp437 + " "), std::string::npos) << bytes;
+  EXPECT_EQ(file_picture_mismatches(bytes, picture), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,8 +103,7 @@ TEST(Utf8Count, LineReadsCountCharactersInEveryPass) {
     ASSERT_TRUE(footer) << bytes;
     EXPECT_EQ(footer->line_count, 3) << "run " << run;
     ASSERT_TRUE(footer->pick == 2 || footer->pick == 3) << footer->pick;
-    std::string tagline = footer->pick == 2 ? std::string(21, '\x82') : "short";
-    EXPECT_EQ(bytes, expected_output_file(expected_box(tagline, footer->pick, 3), std::nullopt));
+    EXPECT_EQ(file_picture_mismatches(bytes, "utf8-count-" + std::to_string(footer->pick)), "");
   }
   std::string record = read_file(dir.work() / "quiplet.cfg");
   EXPECT_EQ(record.substr(record.size() - 5), "00003") << record;
@@ -114,10 +119,7 @@ TEST(Utf8Screen, TaglineShowsAsTheGlyphsWritten) {
   tmux.start_program({});
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
   Screen shown = tmux.capture_screen();
-  EXPECT_EQ(check_tagline_screen(shown, {"\xA8"
-                                         "Caf\x82? \xC4\xCD \xAB \xE0 \"ok\""})
-                .mismatches,
-            "");
+  EXPECT_EQ(check_tagline_picture(shown, "utf8-glyphs", 1).mismatches, "");
   EXPECT_NE(shown.text().find("¿Café? ─═ ½ α \"ok\""), std::string::npos) << shown.text();
   tmux.send_key("Escape");
   EXPECT_EQ(tmux.wait_for_exit(), 0);
