@@ -12,7 +12,10 @@
 namespace e2e {
 
 /// The five rows of a tagline's box in code page 437 bytes, its width and
-/// the 1-based column of its left edge on an 80-column screen.
+/// the 1-based column of its left edge on an 80-column screen. Screens and
+/// files of known taglines are compared with stored pictures (picture.h);
+/// this model serves the runs whose tagline is drawn at random from hostile
+/// files, where no picture can be stored.
 struct ExpectedBox {
   std::vector<std::string> rows;
   int width = 0;
@@ -29,12 +32,6 @@ struct AnsiCodes {
 /// The bytes of an output file holding `box`, with colour sequences when
 /// `ansi` is given.
 std::string expected_output_file(const ExpectedBox& box, const std::optional<AnsiCodes>& ansi);
-
-/// Code page 437 bytes as the UTF-8 glyphs a terminal shows, one glyph a byte.
-std::vector<std::string> glyphs(std::string_view cp437);
-/// The cells that writing `cp437` to the console fills: as above, except
-/// that a bell (7) sounds and takes no cell.
-std::vector<std::string> written_cells(std::string_view cp437);
 
 inline constexpr const char* PROMPT = "Press Enter for another tagline or Esc to exit...";
 
@@ -63,13 +60,6 @@ struct ScreenCheck {
   std::string mismatches;
   Footer footer;
 };
-
-/// Compares every cell: the box of `taglines[pick - 1]` on rows 5-9 in
-/// `colours`, the prompt at column 16 of row 17 in the default colours,
-/// every other cell a blank in the default colours. The pick is read from
-/// the footer on row 9.
-ScreenCheck check_tagline_screen(const Screen& screen, const std::vector<std::string>& taglines,
-                                 const BoxColours& colours = WHITE_ON_CYAN);
 
 /// Every tagline followed by a line feed.
 std::string tagline_file(const std::vector<std::string>& taglines);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "expected.h"
+#include "picture.h"
 #include "process.h"
 #include "tmux_session.h"
 #include "waiting_program.h"
@@ -81,23 +82,22 @@ TEST(WineConsole, BoxInItsColoursEnterDrawsAgainEscEndsWithTheTerminalRestored) 
   TmuxSession tmux;
   ASSERT_TRUE(tmux.ready()) << tmux.failure();
   // One line, so every draw picks it; rewritten between draws, so the
-  // screen after Enter shows that the program drew again.
-  const std::vector<std::string> first = {"Time flies like an arrow; fruit flies like a banana."};
-  const std::vector<std::string> second = {"Time flies like an arrow; fruit flies like a BANANA."};
-  ASSERT_EQ(first[0].size(), second[0].size());
-  write_file(tmux.work() / "TAGLINES.TXT", tagline_file(first));
+  // screen after Enter shows that the program drew again. Both screens are
+  // compared with the pictures the Linux build's screen tests use: the
+  // console must show the same cells.
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({std::string(72, 'w')}));
   tmux.start_program({.env = wine_settings()});
 
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown, std::chrono::milliseconds(30000)))
       << tmux.capture_text();
-  ScreenCheck check = check_tagline_screen(tmux.capture_screen(), first);
+  ScreenCheck check = check_tagline_picture(tmux.capture_screen(), "geometry-Widest", 1);
   EXPECT_EQ(check.mismatches, "");
   EXPECT_FALSE(tmux.cursor_visible()) << "the cursor shows while the program waits";
 
-  write_file(tmux.work() / "TAGLINES.TXT", tagline_file(second));
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({"Colour me surprised"}));
   tmux.send_key("Enter");
   EXPECT_TRUE(tmux.wait_for_screen([&](const Screen& screen) {
-    return check_tagline_screen(screen, second).mismatches.empty();
+    return check_tagline_picture(screen, "colour-me-surprised", 1).mismatches.empty();
   })) << "no redraw after Enter:\n"
       << tmux.capture_text();
 
@@ -107,26 +107,25 @@ TEST(WineConsole, BoxInItsColoursEnterDrawsAgainEscEndsWithTheTerminalRestored) 
 TEST(WineConsole, ColoursNamedOnTheCommandLine) {
   TmuxSession tmux;
   ASSERT_TRUE(tmux.ready()) << tmux.failure();
-  const std::vector<std::string> taglines = {"Yellow on blue, as asked"};
-  write_file(tmux.work() / "TAGLINES.TXT", tagline_file(taglines));
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({"Colour me surprised"}));
   tmux.start_program({.args = {"/Fyellow", "/Bblue"}, .env = wine_settings()});
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown, std::chrono::milliseconds(30000)))
       << tmux.capture_text();
-  EXPECT_EQ(
-      check_tagline_screen(tmux.capture_screen(), taglines, {ANSI_YELLOW, ANSI_BLUE}).mismatches,
-      "");
+  EXPECT_EQ(check_tagline_picture(tmux.capture_screen(), "colour-me-surprised", 1,
+                                  {ANSI_YELLOW, ANSI_BLUE})
+                .mismatches,
+            "");
   expect_esc_ends_the_run(tmux);
 }
 
 TEST(WineConsole, BoxShowsOnTheConsoleWhenStandardOutputIsRedirected) {
   TmuxSession tmux;
   ASSERT_TRUE(tmux.ready()) << tmux.failure();
-  const std::vector<std::string> taglines = {"Redirected, yet on the screen"};
-  write_file(tmux.work() / "TAGLINES.TXT", tagline_file(taglines));
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({"Colour me surprised"}));
   tmux.start_program({.redirect = "> redirected.txt", .env = wine_settings()});
   ASSERT_TRUE(tmux.wait_for_screen(prompt_shown, std::chrono::milliseconds(30000)))
       << tmux.capture_text();
-  EXPECT_EQ(check_tagline_screen(tmux.capture_screen(), taglines).mismatches, "");
+  EXPECT_EQ(check_tagline_picture(tmux.capture_screen(), "colour-me-surprised", 1).mismatches, "");
   expect_esc_ends_the_run(tmux);
   EXPECT_EQ(read_file(tmux.work() / "redirected.txt"), "");
 }
@@ -274,7 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::filesystem::path& dir) {
                       std::filesystem::create_hard_link(dir / "PRECIOUS.TXT", dir / "QUIPLET.CFG");
                     },
-                    "", "Error opening QUIPLET.CFG", "PRECIOUS.TXT"}),
+                    "", "Error opening QUIPLET.CFG", "PRECIOUS.TXT"},
+        // The cache file of the run, named as an output in another case.
+        RefusalCase{"OutputIsTheCacheFile",
+                    [](const std::filesystem::path& dir) {
+                      std::filesystem::rename(dir / "PRECIOUS.TXT", dir / "QUIPLET.CFG");
+                    },
+                    "quiplet.cfg", "Cannot find/open ", "QUIPLET.CFG"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace
