@@ -48,6 +48,7 @@ void furnish(const TestDir& dir) {
   write_file(dir.work() / "quiplet.cfg", "000000000000000");
   fs::create_symlink("quiplet.cfg", dir.work() / "cfg-soft.txt");
   fs::create_directory(dir.work() / "cache");
+  fs::create_directory(dir.work() / "new");
   write_file(dir.work() / "cache" / "quiplet.cfg", "000000000000000");
 }
 
@@ -134,6 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
                               .args = {"/Ocache\\QUIPLET.CFG"},
                               .message = "Cannot find/open cache\\quiplet.cfg\r\n",
                               .env = {"QUIPLET=cache"}},
+                    // No cache yet: the output made under the cache's name is
+                    // refused before the cache could write into it, and left empty.
+                    NamesCase{.name = "NewCacheInQuipletDirectory",
+                              .args = {"/Onew\\QUIPLET.CFG"},
+                              .message = "Cannot find/open new\\quiplet.cfg\r\n",
+                              .changed = {"new/quiplet.cfg"},
+                              .env = {"QUIPLET=new"}},
                     // Another directory's cache is a file like any other.
                     NamesCase{.name = "NotTheCacheInUse",
                               .args = {"/Ocache/quiplet.cfg"},

@@ -71,6 +71,17 @@ std::vector<FileId> kept_files(const std::optional<TaglineFile>& tagline_file, S
   return kept;
 }
 
+/// True when the box's file has become the cache file: a new output under
+/// the cache's name, made by the scan before any cache existed. The cache
+/// would then write its record over the box.
+bool output_is_new_cache(const RunSettings& settings, Surroundings& s) {
+  if (!settings.out_enabled) {
+    return false;
+  }
+  std::optional<FileId> cache = s.files.identify(cache_path(s.environment));
+  return cache && cache == s.files.identify(settings.out_path_as_typed);
+}
+
 /// The first pass's draw. A count from the record that offers nothing to
 /// draw may be out of date (the file edited to the same size): the file is
 /// counted once more and the record rewritten before the run gives up.
@@ -132,6 +143,10 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
     case ScanOutcome::output_failed:
       report_file(s, "Cannot find/open ", settings.out_path);
       return error_exit(s);
+  }
+  if (output_is_new_cache(settings, s)) {
+    report_file(s, "Cannot find/open ", settings.out_path);
+    return error_exit(s);
   }
 
   if (settings.ansi_mode) {
