@@ -1,7 +1,8 @@
 // Output that cannot go where it is sent: an output file that fills up or
-// cannot be made, and a standard output that is closed or whose reader has
-// gone. A failed write of the output file is reported by name; write errors
-// on standard output are not; nothing dies of them.
+// cannot be made, and a standard output that is closed, full or whose reader
+// has gone. A box, help or version text that is lost is reported (the output
+// file by name) and the run fails; the usage text of a run that fails anyway
+// adds no second message; nothing dies of a write error.
 #include <gtest/gtest.h>
 
 #include "expected.h"
@@ -155,9 +156,31 @@ INSTANTIATE_TEST_SUITE_P(
                                StandardOutput::broken_pipe,
                                1,
                                "Cannot find/open missing.txt\r\n"},
-                    // With no terminal the box goes to standard output.
+                    // With no terminal the box goes to standard output; when it
+                    // is lost there, the run says so and fails.
+                    // A closed standard output is /dev/null from the start, so
+                    // no file the run opens can take its place.
                     StdoutCase{"BoxToClosedOutput", {}, StandardOutput::closed, 0},
-                    StdoutCase{"BoxToBrokenPipe", {}, StandardOutput::broken_pipe, 0}),
+                    StdoutCase{"BoxToBrokenPipe",
+                               {},
+                               StandardOutput::broken_pipe,
+                               1,
+                               "Error writing standard output\r\n"},
+                    StdoutCase{"BoxToFullDevice",
+                               {},
+                               StandardOutput::full_device,
+                               1,
+                               "Error writing standard output\r\n"},
+                    StdoutCase{"VersionToFullDevice",
+                               {"--version"},
+                               StandardOutput::full_device,
+                               1,
+                               "Error writing standard output\r\n"},
+                    StdoutCase{"HelpToFullDevice",
+                               {"--help"},
+                               StandardOutput::full_device,
+                               1,
+                               "Error writing standard output\r\n"}),
     [](const testing::TestParamInfo<StdoutCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -60,6 +60,12 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
   if (launch.stdout_kind == StandardOutput::closed) {
     close(1);
   }
+  if (launch.stdout_kind == StandardOutput::full_device) {
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0 || dup2(full, 1) < 0) {
+      _exit(127);
+    }
+  }
   if (launch.open_files_limit) {
     rlimit limit{*launch.open_files_limit, *launch.open_files_limit};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {

@@ -19,6 +19,8 @@ enum class StandardOutput {
   /// A pipe whose reading end is closed before the process starts: every
   /// write fails with a broken pipe.
   broken_pipe,
+  /// /dev/full: every write fails with "no space left".
+  full_device,
 };
 
 struct ProcessLaunch {

@@ -22,6 +22,9 @@
 namespace quiplet {
 namespace {
 
+/// How a write error names standard output, which has no path.
+constexpr std::string_view STANDARD_OUTPUT = "standard output";
+
 /// Console set-up and the settings' start values, before any word is read.
 void start_up(RunSettings& settings, Console& console) {
   int video_mode = console.query_video_mode();
@@ -133,12 +136,19 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
     case ScanOutcome::show_usage:
       return error_exit(s);
     case ScanOutcome::show_help:
-      show_help(s.out, s.console);
+      if (!show_help(s.out, s.console)) {
+        report_file(s, "Error writing ", STANDARD_OUTPUT);
+        return 1;
+      }
       return 0;
     case ScanOutcome::show_version:
       // A Unix line, so that $(quiplet --version) holds no carriage return.
       s.out.write_unix(std::string(TITLE_LINE) + "\n");
       s.console.set_cursor_shape(CursorShape::normal);
+      if (!s.out.flush()) {
+        report_file(s, "Error writing ", STANDARD_OUTPUT);
+        return 1;
+      }
       return 0;
     case ScanOutcome::output_failed:
       report_file(s, "Cannot find/open ", settings.out_path);
@@ -185,7 +195,8 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
         present_tagline(pass_target(settings, s), settings.colors, *drawn, count.line_count);
     if (end == PassEnd::write_failed) {
       // The command line was right, so no usage screen: only what failed.
-      report_file(s, "Error writing ", settings.out_path);
+      report_file(s, "Error writing ",
+                  settings.out_enabled ? std::string_view(settings.out_path) : STANDARD_OUTPUT);
       s.console.set_cursor_shape(CursorShape::normal);
       return 1;
     }

@@ -41,7 +41,7 @@ std::string_view usage_text() {
   return USAGE_TEXT;
 }
 
-void show_help(StdStream& out, Console& console) {
+bool show_help(StdStream& out, Console& console) {
   std::string text;
   for (char c : USAGE_TEXT) {
     const auto byte = static_cast<uint8_t>(c);
@@ -56,9 +56,10 @@ void show_help(StdStream& out, Console& console) {
     }
   }
   out.write_unix(text);
-  out.flush();
+  const bool written = out.flush();
   console.restore_normal_attribute();
   console.set_cursor_shape(CursorShape::normal);
+  return written;
 }
 
 void show_usage(StdStream& out, Console& console) {

@@ -18,7 +18,8 @@ void show_usage(StdStream& out, Console& console);
 
 /// Writes the usage text as GNU tools write their help: line feeds alone,
 /// and in a UTF-8 locale the code-page-437 characters as UTF-8. Then sets
-/// the console back as show_usage() does.
-void show_help(StdStream& out, Console& console);
+/// the console back as show_usage() does. False when the text did not
+/// arrive.
+bool show_help(StdStream& out, Console& console);
 
 }  // namespace quiplet

@@ -34,7 +34,10 @@ class StdStream : public TextSink {
   /// a Unix reader rather than a DOS one (--help and --version, and text
   /// for a UTF-8 locale).
   virtual void write_unix(std::string_view bytes) { write(bytes); }
-  virtual void flush() = 0;
+  /// Hands on what was written. False when any text written to the stream
+  /// so far did not arrive (a full disk, /dev/full): what the program was
+  /// asked for is then lost, and it must not end as if it had succeeded.
+  virtual bool flush() = 0;
 };
 
 }  // namespace quiplet

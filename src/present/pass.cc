@@ -75,7 +75,7 @@ PassEnd present_tagline(const PassTarget& target, const ColorChoice& colors,
   }
   if (!console.attached()) {
     write_box_to_standard_output(box, target.out);
-    return PassEnd::done;
+    return target.out.flush() ? PassEnd::done : PassEnd::write_failed;
   }
   return show_box(console, box) ? PassEnd::another : PassEnd::done;
 }

@@ -23,7 +23,10 @@ class PosixStdStream : public StdStream {
   bool shows_glyphs() const override { return glyphs_; }
   bool locale_utf8() const override { return utf8_; }
   void write_unix(std::string_view bytes) override { writer_.write_as_is(bytes); }
-  void flush() override { writer_.flush(); }
+  bool flush() override {
+    writer_.flush();
+    return !writer_.failed();
+  }
 
  private:
   CrlfWriter writer_;

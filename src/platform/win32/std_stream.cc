@@ -22,9 +22,9 @@ class ConsoleStdStream : public StdStream {
   bool is_terminal() const override { return true; }
   bool shows_glyphs() const override { return true; }
 
-  void flush() override {
+  bool flush() override {
     if (pending_.empty()) {
-      return;
+      return !failed_;
     }
     std::wstring wide(pending_.size(), L'\0');
     const int count =
@@ -36,16 +36,19 @@ class ConsoleStdStream : public StdStream {
     while (left > 0) {
       DWORD written = 0;
       if (!WriteConsoleW(handle_, next, left, &written, nullptr) || written == 0) {
-        return;
+        failed_ = true;
+        return false;
       }
       next += written;
       left -= written;
     }
+    return !failed_;
   }
 
  private:
   HANDLE handle_;
   std::string pending_;
+  bool failed_ = false;
 };
 
 /// A standard stream redirected to a file or pipe: the bytes as they are.
@@ -55,7 +58,10 @@ class FileStdStream : public StdStream {
   void write(std::string_view text) override { writer_.write(text); }
   bool is_terminal() const override { return false; }
   bool shows_glyphs() const override { return false; }
-  void flush() override { writer_.flush(); }
+  bool flush() override {
+    writer_.flush();
+    return !writer_.failed();
+  }
 
  private:
   HandleWriter writer_;
@@ -68,7 +74,7 @@ class MissingStdStream : public StdStream {
   void write(std::string_view) override {}
   bool is_terminal() const override { return false; }
   bool shows_glyphs() const override { return false; }
-  void flush() override {}
+  bool flush() override { return true; }
 };
 
 }  // namespace

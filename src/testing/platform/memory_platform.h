@@ -54,8 +54,11 @@ class MemoryStream : public StdStream {
   bool shows_glyphs() const override { return glyphs_; }
   bool locale_utf8() const override { return utf8_locale_; }
   void write_unix(std::string_view text) override { bytes += text; }
-  void flush() override {}
+  /// Stands for a stream whose writes fail (a full disk): the text is kept
+  /// for the test to see, and flush() reports the loss.
+  bool flush() override { return !writes_fail; }
   std::string bytes;
+  bool writes_fail = false;
 
  private:
   bool glyphs_;
