@@ -110,7 +110,7 @@ class PosixInput : public InputFile {
 
 class PosixData : public DataFile {
  public:
-  explicit PosixData(Fd fd) : fd_(std::move(fd)) {}
+  PosixData(Fd fd, const struct stat& info) : fd_(std::move(fd)), id_(id_of(info)) {}
 
   size_t read_start(char* buffer, size_t size) override {
     size_t total = 0;
@@ -141,9 +141,11 @@ class PosixData : public DataFile {
     }
     return true;
   }
+  FileId id() const override { return id_; }
 
  private:
   Fd fd_;
+  FileId id_;
 };
 
 class PosixTextFile : public OutputFile {
@@ -210,8 +212,15 @@ class PosixFileSystem : public FileSystem {
         }
         Fd fd(open_retrying(path->c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        // The identity of the file made, from its descriptor: whatever
+        // the name leads to by now, this is the file the record goes into.
+        struct stat made;
+        if (fd.valid() && fstat(fd.get(), &made) == 0) {
+          return DataOpening{std::make_unique<PosixData>(std::move(fd), made), 0,
+                             DataOpenFailure::none};
+        }
         if (fd.valid()) {
-          return DataOpening{std::make_unique<PosixData>(std::move(fd)), 0, DataOpenFailure::none};
+          return refused(DataOpenFailure::cannot_create);
         }
         if (errno == EEXIST) {
           continue;
@@ -235,7 +244,7 @@ class PosixFileSystem : public FileSystem {
         return refused(info.st_size > 0 ? DataOpenFailure::cannot_open
                                         : DataOpenFailure::cannot_create);
       }
-      return DataOpening{std::make_unique<PosixData>(std::move(fd)),
+      return DataOpening{std::make_unique<PosixData>(std::move(fd), info),
                          static_cast<uint64_t>(info.st_size), DataOpenFailure::none};
     }
     return refused(DataOpenFailure::cannot_create);
