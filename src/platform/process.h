@@ -9,4 +9,8 @@ namespace quiplet {
 /// a plain write error instead of a killing signal.
 void prepare_process();
 
+/// Writes "Out of memory" as a line on standard error, with nothing
+/// allocated for it.
+void report_out_of_memory();
+
 }  // namespace quiplet

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string_view>
+
+#include "platform/crlf_writer.h"
 
 namespace quiplet {
 
@@ -21,6 +24,11 @@ void prepare_process() {
   // Past a file-size limit a write then fails with EFBIG, which the output
   // file reports by name, instead of the signal ending the run unexplained.
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void report_out_of_memory() {
+  constexpr std::string_view MESSAGE = "Out of memory\r\n";
+  write_all(STDERR_FILENO, MESSAGE);
 }
 
 }  // namespace quiplet

@@ -10,4 +10,10 @@ void prepare_process() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+void report_out_of_memory() {
+  static constexpr char MESSAGE[] = "Out of memory\r\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), MESSAGE, sizeof MESSAGE - 1, &written, nullptr);
+}
+
 }  // namespace quiplet
