@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<quiplet::Console> console = quiplet::open_console(*environment);
 
   quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
-  int status = quiplet::run_quiplet(std::vector<std::string>(argv, argv + argc), surroundings);
+  int status = quiplet::run_quiplet(quiplet::command_line_words(argc, argv), surroundings);
 
   // Everything written reaches its stream before the terminal is given back.
   out->flush();
