@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal.h"
+#include "driver/console_choice.h"
 #include "driver/run.h"
 #include "platform/memory_reserve.h"
 #include "platform/process.h"
@@ -18,10 +18,11 @@ int run_program(int argc, char** argv) {
   std::unique_ptr<quiplet::Clock> clock = quiplet::make_system_clock();
   std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1);
   std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2);
-  std::unique_ptr<quiplet::Console> console = quiplet::open_console(*environment);
+  const std::vector<std::string> words = quiplet::command_line_words(argc, argv);
+  std::unique_ptr<quiplet::Console> console = quiplet::open_run_console(words, *out, *environment);
 
   quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
-  int status = quiplet::run_quiplet(std::vector<std::string>(argv, argv + argc), surroundings);
+  int status = quiplet::run_quiplet(words, surroundings);
 
   // Everything written reaches its stream before the terminal is given back.
   out->flush();

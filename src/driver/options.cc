@@ -50,6 +50,11 @@ WordKind kind_of(const std::string& word) {
   return WordKind::other;
 }
 
+/// /?, /help, --help and --version: the words after it are never looked at.
+bool ends_scan(WordKind kind) {
+  return kind == WordKind::usage || kind == WordKind::help || kind == WordKind::version;
+}
+
 /// The rest of a word after its option's two characters.
 std::string value_of(const std::string& word) {
   return word.size() > 2 ? word.substr(2) : std::string();
@@ -79,7 +84,7 @@ TypedPath final_tag_path(const std::vector<std::string>& words) {
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string word = lower_ascii(words[i]);
     WordKind kind = kind_of(word);
-    if (kind == WordKind::usage || kind == WordKind::help || kind == WordKind::version) {
+    if (ends_scan(kind)) {
       break;
     }
     if (kind == WordKind::tag_path) {
@@ -87,6 +92,37 @@ TypedPath final_tag_path(const std::vector<std::string>& words) {
     }
   }
   return path;
+}
+
+bool asks_for_output_file(const std::vector<std::string>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    WordKind kind = kind_of(lower_ascii(words[i]));
+    if (ends_scan(kind)) {
+      return false;
+    }
+    if (kind == WordKind::output || kind == WordKind::ansi_output) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ScanOutcome gnu_word_alone(const std::vector<std::string>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    switch (kind_of(lower_ascii(words[i]))) {
+      case WordKind::help:
+        return ScanOutcome::show_help;
+      case WordKind::version:
+        return ScanOutcome::show_version;
+      case WordKind::usage:
+      case WordKind::output:
+      case WordKind::ansi_output:
+        return ScanOutcome::go_on;
+      default:
+        break;
+    }
+  }
+  return ScanOutcome::go_on;
 }
 
 ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,

@@ -26,6 +26,10 @@ void prepare_process() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+std::vector<std::string> command_line_words(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 void report_out_of_memory() {
   constexpr std::string_view MESSAGE = "Out of memory\r\n";
   write_all(STDERR_FILENO, MESSAGE);
