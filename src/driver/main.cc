@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<quiplet::Clock> clock = quiplet::make_system_clock();
   std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1);
   std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2);
-  const std::vector<std::string> words(argv, argv + argc);
+  const std::vector<std::string> words = quiplet::command_line_words(argc, argv);
   std::unique_ptr<quiplet::Console> console = quiplet::open_run_console(words, *out, *environment);
 
   quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
