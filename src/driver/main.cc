@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "driver/check_run.h"
+#include "driver/options.h"
 #include "driver/run.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -15,10 +17,21 @@ int main(int argc, char** argv) {
   std::unique_ptr<quiplet::Clock> clock = quiplet::make_system_clock();
   std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1);
   std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2);
+  const std::vector<std::string> words(argv, argv + argc);
+
+  // A check reads the tagline file and nothing else: no terminal is
+  // opened, so a check in a script or an editor leaves the screen alone.
+  if (quiplet::check_requested(words)) {
+    int status = quiplet::run_check(quiplet::final_tag_path(words), *files, *out, *err);
+    out->flush();
+    err->flush();
+    return status;
+  }
+
   std::unique_ptr<quiplet::Console> console = quiplet::open_console(*environment);
 
   quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
-  int status = quiplet::run_quiplet(std::vector<std::string>(argv, argv + argc), surroundings);
+  int status = quiplet::run_quiplet(words, surroundings);
 
   // Everything written reaches its stream before the terminal is given back.
   out->flush();

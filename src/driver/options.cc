@@ -9,6 +9,7 @@ enum class WordKind {
   usage,
   help,
   version,
+  check,
   tag_path,
   output,
   ansi_output,
@@ -31,6 +32,9 @@ WordKind kind_of(const std::string& word) {
   }
   if (word == "--version") {
     return WordKind::version;
+  }
+  if (word == "--check") {
+    return WordKind::check;
   }
   if (begins_with(word, "/t")) {
     return WordKind::tag_path;
@@ -72,6 +76,10 @@ bool open_output(RunSettings& settings, FileSystem& files, const std::vector<Fil
   return true;
 }
 
+bool ends_scan(WordKind kind) {
+  return kind == WordKind::usage || kind == WordKind::help || kind == WordKind::version;
+}
+
 }  // namespace
 
 TypedPath final_tag_path(const std::vector<std::string>& words) {
@@ -79,7 +87,7 @@ TypedPath final_tag_path(const std::vector<std::string>& words) {
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string word = lower_ascii(words[i]);
     WordKind kind = kind_of(word);
-    if (kind == WordKind::usage || kind == WordKind::help || kind == WordKind::version) {
+    if (ends_scan(kind)) {
       break;
     }
     if (kind == WordKind::tag_path) {
@@ -87,6 +95,18 @@ TypedPath final_tag_path(const std::vector<std::string>& words) {
     }
   }
   return path;
+}
+
+bool check_requested(const std::vector<std::string>& words) {
+  bool check = false;
+  for (size_t i = 1; i < words.size(); ++i) {
+    WordKind kind = kind_of(lower_ascii(words[i]));
+    if (ends_scan(kind)) {
+      return false;
+    }
+    check = check || kind == WordKind::check;
+  }
+  return check;
 }
 
 ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
@@ -121,6 +141,7 @@ ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& set
       case WordKind::background:
         settings.bg_name = value;
         break;
+      case WordKind::check:  // taken before the scan, which never sees it
       case WordKind::other:
         break;
     }

@@ -24,6 +24,12 @@ enum class ScanOutcome {
 /// file named by a later word.
 TypedPath final_tag_path(const std::vector<std::string>& words);
 
+/// Whether the words ask for --check: the word stands among them and no
+/// word that ends the scan does, wherever either stands. A check reads the
+/// tagline file alone, so it takes only /T and passes over the other
+/// options: it opens no output file.
+bool check_requested(const std::vector<std::string>& words);
+
 /// Takes the words after the program's own path from left to right; a later
 /// word overrides an earlier one. Output files are opened as their words are
 /// reached; one that is among `kept_files` (the tagline file, the cache
