@@ -1,10 +1,15 @@
 # The Windows download: `cpack -G ZIP` in the cross build directory makes
 # quiplet-<version>-win64.zip holding the program, the manual, the sample
-# tagline file and the licence side by side, as a DOS program came.
-# QUIPLET.DOC and TAGLINES.TXT already have CR LF line ends.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/QUIPLET.DOC ${CMAKE_SOURCE_DIR}/TAGLINES.TXT DESTINATION .)
+# tagline file and the licence side by side, as a DOS program came: text
+# files named and ended as Windows users expect them (a .TXT extension,
+# CR LF line ends). The manual is its Windows edition; TAGLINES.TXT
+# already has CR LF line ends.
+install(FILES ${QUIPLET_MANUAL} ${CMAKE_SOURCE_DIR}/TAGLINES.TXT DESTINATION .)
 if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
-  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
+  # @ONLY: the licence holds no @NAME@, so the text passes unchanged.
+  configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/generated/LICENSE.TXT @ONLY
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/generated/LICENSE.TXT DESTINATION .)
 endif()
 
 set(CPACK_GENERATOR ZIP)

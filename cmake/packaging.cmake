@@ -76,7 +76,7 @@ install(CODE [[
 
 install(FILES ${QUIPLET_PACKAGING_DIR}/quiplet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # CMAKE_INSTALL_DOCDIR is share/doc/quiplet.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/QUIPLET.DOC ${QUIPLET_PACKAGING_DIR}/copyright
+install(FILES ${QUIPLET_MANUAL} ${QUIPLET_PACKAGING_DIR}/copyright
               ${QUIPLET_PACKAGING_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The sample tagline file is data that /T points at, not documentation:
