@@ -97,8 +97,38 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Depends line comes from the shared libraries the binary links (the C
 # library; the C++ runtime is linked in), worked out by dpkg-shlibdeps from
-# the dpkg-dev package.
+# the dpkg-dev package, and the one it loads (below).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The terminfo library is loaded by the program when it first needs it, not
+# linked, so dpkg-shlibdeps does not see it: the dependency is taken from
+# the shlibs file of the package that holds the library, the entry
+# dpkg-shlibdeps itself would have used.
+if(QUIPLET_TINFO_SONAME AND NOT QUIPLET_STATIC)
+  find_program(DPKG_QUERY dpkg-query)
+  if(DPKG_QUERY AND QUIPLET_TINFO_SONAME MATCHES "^(.+)\\.so\\.(.+)$")
+    set(tinfo_shlibs_key "${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ")
+    execute_process(COMMAND ${DPKG_QUERY} -S "*/${QUIPLET_TINFO_SONAME}"
+                    OUTPUT_VARIABLE tinfo_owner ERROR_QUIET)
+    string(REGEX MATCH "^[^:,]+(:[^:, ]+)?" tinfo_owner "${tinfo_owner}")
+    if(tinfo_owner)
+      execute_process(COMMAND ${DPKG_QUERY} --control-show ${tinfo_owner} shlibs
+                      OUTPUT_VARIABLE tinfo_shlibs ERROR_QUIET)
+      string(REPLACE "\n" ";" tinfo_shlibs "${tinfo_shlibs}")
+      foreach(entry IN LISTS tinfo_shlibs)
+        string(FIND "${entry}" "${tinfo_shlibs_key}" at)
+        if(at EQUAL 0)
+          string(LENGTH "${tinfo_shlibs_key}" key_length)
+          string(SUBSTRING "${entry}" ${key_length} -1 CPACK_DEBIAN_PACKAGE_DEPENDS)
+          break()
+        endif()
+      endforeach()
+    endif()
+  endif()
+  if(NOT CPACK_DEBIAN_PACKAGE_DEPENDS)
+    message(STATUS "The Debian package's Depends will lack ${QUIPLET_TINFO_SONAME}: "
+                   "no shlibs entry found for it")
+  endif()
+endif()
 # One package of everything, the Debian-only files included.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)

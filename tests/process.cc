@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,44 @@ void close_fd(int& fd) {
   }
 }
 
+/// A pseudo-terminal of 80x25 for a child to take as its controlling
+/// terminal. The parent keeps a descriptor of the terminal side open too,
+/// so that what the child sent stays readable after it has ended.
+struct PseudoTerminal {
+  int master = -1;
+  int slave = -1;
+  char slave_name[128] = {};
+};
+
+PseudoTerminal open_pseudo_terminal() {
+  PseudoTerminal pty;
+  pty.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0 ||
+      ptsname_r(pty.master, pty.slave_name, sizeof pty.slave_name) != 0) {
+    close_fd(pty.master);
+    return pty;
+  }
+  const winsize size{25, 80, 0, 0};
+  ioctl(pty.master, TIOCSWINSZ, &size);
+  fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+  pty.slave = open(pty.slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty.slave < 0) {
+    close_fd(pty.master);
+  }
+  return pty;
+}
+
+/// In the child, after setsid: the pseudo-terminal becomes the controlling
+/// terminal. Returns its descriptor, or -1.
+int take_controlling_terminal(const PseudoTerminal& pty) {
+  int fd = open(pty.slave_name, O_RDWR);
+  if (fd >= 0 && ioctl(fd, TIOCSCTTY, 0) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 std::vector<char*> c_strings(const std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   for (const std::string& text : texts) {
@@ -44,9 +83,14 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
 
 /// In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void become_child(const ProcessLaunch& launch, char* const* argv, char* const* envp,
-                               const Pipe& out, const Pipe& err, const Pipe& unread) {
-  if (launch.detach) {
+                               const Pipe& out, const Pipe& err, const Pipe& unread,
+                               const PseudoTerminal& pty) {
+  if (launch.detach || launch.pseudo_terminal) {
     setsid();
+  }
+  int terminal = -1;
+  if (launch.pseudo_terminal && (terminal = take_controlling_terminal(pty)) < 0) {
+    _exit(127);
   }
   if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) {
     _exit(127);
@@ -59,6 +103,12 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
   }
   if (launch.stdout_kind == StandardOutput::closed) {
     close(1);
+  }
+  if (launch.stdout_kind == StandardOutput::terminal && dup2(terminal, 1) < 0) {
+    _exit(127);
+  }
+  if (terminal > 2) {
+    close(terminal);
   }
   if (launch.stdout_kind == StandardOutput::full_device) {
     const int full = open("/dev/full", O_WRONLY);
@@ -88,11 +138,21 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
   _exit(127);
 }
 
-/// Reads both pipes until they close or the deadline passes.
-bool drain(int out_fd, int err_fd, std::string& out, std::string& err,
+/// Reads what is waiting on a pseudo-terminal's master side.
+void read_available(int master, std::string& sink) {
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(master, buffer, sizeof buffer)) > 0) {
+    sink.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+/// Reads both pipes until they close or the deadline passes, and the
+/// pseudo-terminal (`master`, or -1) meanwhile, so that it never fills.
+bool drain(int out_fd, int err_fd, int master, ProcessResult& result,
            std::chrono::steady_clock::time_point deadline) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
+  pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {master, POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
   char buffer[4096];
   while (open_count > 0) {
@@ -101,12 +161,15 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err,
     if (left.count() <= 0) {
       return false;
     }
-    int ready = poll(fds, 2, static_cast<int>(left.count()));
+    int ready = poll(fds, master >= 0 ? 3 : 2, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) {
       continue;
     }
     if (ready <= 0) {
       return ready == 0 ? false : true;
+    }
+    if (master >= 0 && fds[2].revents != 0) {
+      read_available(master, result.terminal);
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) {
@@ -132,6 +195,11 @@ ProcessResult run_process(const ProcessLaunch& launch) {
   std::vector<char*> envp = c_strings(launch.env);
   Pipe out = make_pipe();
   Pipe err = make_pipe();
+  PseudoTerminal pty;
+  if (launch.pseudo_terminal && (pty = open_pseudo_terminal()).master < 0) {
+    result.start_failed = true;
+    return result;
+  }
   // Its reading end is gone before the child exists, so no write can slip
   // into the pipe before it breaks.
   Pipe unread;
@@ -147,7 +215,7 @@ ProcessResult run_process(const ProcessLaunch& launch) {
   auto deadline = std::chrono::steady_clock::now() + launch.timeout;
   pid_t pid = fork();
   if (pid == 0) {
-    become_child(launch, argv.data(), envp.data(), out, err, unread);
+    become_child(launch, argv.data(), envp.data(), out, err, unread, pty);
   }
   close_fd(out.write_end);
   close_fd(err.write_end);
@@ -155,12 +223,14 @@ ProcessResult run_process(const ProcessLaunch& launch) {
   if (pid < 0) {
     close_fd(out.read_end);
     close_fd(err.read_end);
+    close_fd(pty.master);
+    close_fd(pty.slave);
     result.start_failed = true;
     return result;
   }
-  if (!drain(out.read_end, err.read_end, result.out, result.err, deadline)) {
+  if (!drain(out.read_end, err.read_end, pty.master, result, deadline)) {
     result.timed_out = true;
-    kill(launch.detach ? -pid : pid, SIGKILL);
+    kill(launch.detach || launch.pseudo_terminal ? -pid : pid, SIGKILL);
   }
   close_fd(out.read_end);
   close_fd(err.read_end);
@@ -173,6 +243,20 @@ ProcessResult run_process(const ProcessLaunch& launch) {
   } else if (WIFSIGNALED(wait_status)) {
     result.signal = WTERMSIG(wait_status);
     result.status = 128 + result.signal;
+  }
+  if (pty.master >= 0) {
+    // Bytes written to a terminal reach its master side a moment later:
+    // read until it has been quiet for a while.
+    pollfd master{pty.master, POLLIN, 0};
+    while (poll(&master, 1, 200) > 0) {
+      size_t before = result.terminal.size();
+      read_available(pty.master, result.terminal);
+      if (result.terminal.size() == before) {
+        break;
+      }
+    }
+    close_fd(pty.master);
+    close_fd(pty.slave);
   }
   return result;
 }

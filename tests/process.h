@@ -21,6 +21,8 @@ enum class StandardOutput {
   broken_pipe,
   /// /dev/full: every write fails with "no space left".
   full_device,
+  /// The pseudo-terminal of `ProcessLaunch::pseudo_terminal`.
+  terminal,
 };
 
 struct ProcessLaunch {
@@ -33,6 +35,10 @@ struct ProcessLaunch {
   /// A new session, so the process has no controlling terminal even when
   /// the test runner has one.
   bool detach = true;
+  /// A new session whose controlling terminal is a fresh pseudo-terminal;
+  /// what the process sends it lands in `ProcessResult::terminal`. Standard
+  /// input and output are still set as above.
+  bool pseudo_terminal = false;
   std::chrono::milliseconds timeout{10000};
   StandardOutput stdout_kind = StandardOutput::pipe;
   /// A lower limit on open files for the process, when set.
@@ -54,6 +60,8 @@ struct ProcessResult {
   bool start_failed = false;
   std::string out;
   std::string err;
+  /// Everything sent to the pseudo-terminal, when the process had one.
+  std::string terminal;
 };
 
 ProcessResult run_process(const ProcessLaunch& launch);

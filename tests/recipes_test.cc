@@ -238,6 +238,10 @@ TEST_P(ProfileRecipe, ShowsTheBoxAndLeavesNoFileAndNoMessage) {
   if (c.xdg_cache_home) {
     env += "XDG_CACHE_HOME=" + single_quoted(cache_home.string()) + " ";
   }
+  // What the terminal showed before, a greeting of the system, say.
+  tmux.send_text("echo \"shown \"\"before\"");
+  tmux.send_key("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("shown before")) << tmux.capture_text();
   tmux.send_text("cd " + single_quoted(start.string()) + " && " + as_user + env + "sh " +
                  single_quoted(setting.script.string()) + " 2>" + single_quoted(err.string()) +
                  "; echo \"recipe-\"\"ended\"");
@@ -245,13 +249,23 @@ TEST_P(ProfileRecipe, ShowsTheBoxAndLeavesNoFileAndNoMessage) {
 
   ASSERT_TRUE(tmux.wait_for_text("recipe-ended")) << tmux.capture_text();
   const Screen screen = tmux.capture_screen();
-  // The screen was cleared: the command line typed at the top has gone, and
-  // the box stands below two empty lines, in glyphs.
-  EXPECT_EQ(screen.row_text(1).find_first_not_of(' '), std::string::npos) << screen.text();
-  EXPECT_NE(screen.row_text(3).find("\xE2\x94\x8C\xE2\x94\xA4 Quiplet Motto Show v1.11"),
+  // Nothing was cleared: the earlier line is still there, and the box, in
+  // glyphs, follows the command that printed it.
+  int shown_row = 0;
+  int title_row = 0;
+  for (int row = 1; row <= screen.height; ++row) {
+    if (screen.row_text(row).starts_with("shown before")) {
+      shown_row = row;
+    }
+    if (screen.row_text(row).find("\xE2\x94\x8C\xE2\x94\xA4 Quiplet Motto Show v1.11") !=
+        std::string::npos) {
+      title_row = row;
+    }
+  }
+  EXPECT_EQ(shown_row, 2) << screen.text();
+  EXPECT_GT(title_row, shown_row) << screen.text();
+  EXPECT_NE(screen.row_text(title_row + 2).find("Thirty characters, all of them"),
             std::string::npos)
-      << screen.text();
-  EXPECT_NE(screen.row_text(5).find("Thirty characters, all of them"), std::string::npos)
       << screen.text();
   EXPECT_EQ(read_file(err), "");
   EXPECT_EQ(unexpected_changes(before, tree_state(start)), "");

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal.h"
 #include "driver/check_run.h"
+#include "driver/console_choice.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "platform/process.h"
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  std::unique_ptr<quiplet::Console> console = quiplet::open_console(*environment);
+  std::unique_ptr<quiplet::Console> console = quiplet::open_run_console(words, *out, *environment);
 
   quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
   int status = quiplet::run_quiplet(words, surroundings);

@@ -54,6 +54,11 @@ WordKind kind_of(const std::string& word) {
   return WordKind::other;
 }
 
+/// /?, /help, --help and --version: the words after it are never looked at.
+bool ends_scan(WordKind kind) {
+  return kind == WordKind::usage || kind == WordKind::help || kind == WordKind::version;
+}
+
 /// The rest of a word after its option's two characters.
 std::string value_of(const std::string& word) {
   return word.size() > 2 ? word.substr(2) : std::string();
@@ -74,10 +79,6 @@ bool open_output(RunSettings& settings, FileSystem& files, const std::vector<Fil
   settings.out_file = std::move(file);
   settings.out_enabled = true;
   return true;
-}
-
-bool ends_scan(WordKind kind) {
-  return kind == WordKind::usage || kind == WordKind::help || kind == WordKind::version;
 }
 
 }  // namespace
@@ -107,6 +108,19 @@ bool check_requested(const std::vector<std::string>& words) {
     check = check || kind == WordKind::check;
   }
   return check;
+}
+
+bool asks_for_output_file(const std::vector<std::string>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    WordKind kind = kind_of(lower_ascii(words[i]));
+    if (ends_scan(kind)) {
+      return false;
+    }
+    if (kind == WordKind::output || kind == WordKind::ansi_output) {
+      return true;
+    }
+  }
+  return false;
 }
 
 ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,

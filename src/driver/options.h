@@ -30,6 +30,10 @@ TypedPath final_tag_path(const std::vector<std::string>& words);
 /// options: it opens no output file.
 bool check_requested(const std::vector<std::string>& words);
 
+/// True when the scan will open an output file: an /O or /A word stands
+/// before any word that ends the scan. Known before the console is opened.
+bool asks_for_output_file(const std::vector<std::string>& words);
+
 /// Takes the words after the program's own path from left to right; a later
 /// word overrides an earlier one. Output files are opened as their words are
 /// reached; one that is among `kept_files` (the tagline file, the cache

@@ -1,18 +1,16 @@
 #include "console/posix/terminal_info.h"
 
-#include <curses.h>
-#include <term.h>
-
 #include <string>
+
+#include "console/posix/terminfo_library.h"
 
 namespace quiplet {
 
 namespace {
 
 /// A string capability, or empty when the entry lacks it.
-std::string capability(const char* name) {
-  // The database's functions take names as char* but do not change them.
-  const char* value = tigetstr(const_cast<char*>(name));
+std::string capability(const TerminfoLibrary& library, const char* name) {
+  const char* value = library.tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
     return {};
   }
@@ -26,19 +24,23 @@ TerminalTraits look_up_terminal(const Environment& environment, int fd) {
   if (!term || term->empty()) {
     return ecma48_traits(environment);
   }
+  const TerminfoLibrary* library = terminfo_library();
+  if (library == nullptr) {
+    return ecma48_traits(environment);
+  }
   int found = 0;
   // With a result to fill, a missing entry is reported there rather than
   // printed.
-  if (setupterm(term->c_str(), fd, &found) != OK || found != 1) {
+  if (library->setupterm(term->c_str(), fd, &found) != 0 || found != 1) {
     return ecma48_traits(environment);
   }
   TerminalTraits traits;
-  traits.addressable = !capability("cup").empty();
-  const int colors = tigetnum(const_cast<char*>("colors"));
+  traits.addressable = !capability(*library, "cup").empty();
+  const int colors = library->tigetnum("colors");
   traits.colors = colors > 0 ? colors : 0;
-  traits.hide_cursor = capability("civis");
-  traits.show_cursor = capability("cnorm");
-  del_curterm(cur_term);
+  traits.hide_cursor = capability(*library, "civis");
+  traits.show_cursor = capability(*library, "cnorm");
+  library->del_curterm(library->set_curterm(nullptr));
   return traits;
 }
 

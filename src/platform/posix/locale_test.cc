@@ -1,6 +1,16 @@
 #include "platform/locale.h"
 
+#include <dirent.h>
+#include <langinfo.h>
+
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/memory_platform.h"
 
 namespace quiplet {
 namespace {
@@ -26,6 +36,94 @@ TEST(LocaleNameTest, TheCodesetPartDecides) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(locale_name_is_utf8(c.name), c.utf8) << c.name;
+  }
+}
+
+/// Puts the C library's character type back as the test found it.
+class CharacterLocaleGuard {
+ public:
+  CharacterLocaleGuard() : saved_(std::setlocale(LC_CTYPE, nullptr)) {}
+  ~CharacterLocaleGuard() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+  CharacterLocaleGuard(const CharacterLocaleGuard&) = delete;
+  CharacterLocaleGuard& operator=(const CharacterLocaleGuard&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+constexpr std::optional<bool> LOADED = std::nullopt;
+
+TEST(LocaleTest, TheNameAnswersWhereItCanAndTheLocaleOtherwise) {
+  const struct {
+    const char* lc_all;  // nullptr: unset
+    const char* lc_ctype;
+    const char* lang;
+    std::optional<bool> by_name;
+    bool utf8;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, false, false},
+      {nullptr, nullptr, "C", false, false},
+      {nullptr, nullptr, "POSIX", false, false},
+      {nullptr, nullptr, "C.UTF-8", true, true},
+      {nullptr, nullptr, "en_US.utf8", true, true},
+      {nullptr, nullptr, "UTF-8", true, true},
+      // The first name that is set and not empty decides.
+      {"", "", "en_US.UTF-8", true, true},
+      {"C", nullptr, "en_US.UTF-8", false, false},
+      {nullptr, "POSIX", "en_US.UTF-8", false, false},
+      {nullptr, "de_DE.UTF-8@euro", "C", true, true},
+      {"", nullptr, "", false, false},
+      // No codeset, or another one: the locale must be loaded; these are
+      // installed nowhere, so the name is all there is.
+      {nullptr, nullptr, "xx_QUIPLET", LOADED, false},
+      {nullptr, nullptr, "xx_QUIPLET.ISO-8859-1", LOADED, false},
+      {nullptr, nullptr, "C.ascii", LOADED, false},
+  };
+  CharacterLocaleGuard guard;
+  for (const auto& c : cases) {
+    MemoryEnvironment environment;
+    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    const char* values[] = {c.lc_all, c.lc_ctype, c.lang};
+    std::string shown;
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] != nullptr) {
+        environment.variables[names[i]] = values[i];
+        shown += std::string(names[i]) + "=" + values[i] + " ";
+      }
+    }
+    EXPECT_EQ(utf8_by_locale_name(environment), c.by_name) << shown;
+    EXPECT_EQ(locale_is_utf8(environment), c.utf8) << shown;
+  }
+}
+
+/// The locales installed here by name, and the ones the C library has of
+/// its own.
+std::vector<std::string> installed_locales() {
+  std::vector<std::string> names = {"C", "POSIX", "C.UTF-8", "C.utf8"};
+  if (DIR* folder = opendir("/usr/lib/locale")) {
+    while (const dirent* entry = readdir(folder)) {
+      if (entry->d_name[0] != '.' && std::strcmp(entry->d_name, "locale-archive") != 0) {
+        names.emplace_back(entry->d_name);
+      }
+    }
+    closedir(folder);
+  }
+  return names;
+}
+
+TEST(LocaleTest, WhereTheNameAnswersItAgreesWithTheInstalledLocale) {
+  CharacterLocaleGuard guard;
+  for (const std::string& name : installed_locales()) {
+    if (std::setlocale(LC_CTYPE, name.c_str()) == nullptr) {
+      continue;
+    }
+    const std::string codeset = nl_langinfo(CODESET);
+    MemoryEnvironment environment;
+    environment.variables["LANG"] = name;
+    std::optional<bool> by_name = utf8_by_locale_name(environment);
+    if (by_name) {
+      EXPECT_EQ(*by_name, codeset == "UTF-8") << name << ": " << codeset;
+    }
   }
 }
 

@@ -1,0 +1,24 @@
+#include "driver/console_choice.h"
+
+#include "console/detached_console.h"
+#include "console/terminal.h"
+#include "driver/options.h"
+
+namespace quiplet {
+
+ConsoleUse console_use(const std::vector<std::string>& words, const StdStream& out) {
+  if (asks_for_output_file(words) && !out.is_terminal()) {
+    return ConsoleUse::none;
+  }
+  return ConsoleUse::terminal;
+}
+
+std::unique_ptr<Console> open_run_console(const std::vector<std::string>& words,
+                                          const StdStream& out, const Environment& environment) {
+  if (console_use(words, out) == ConsoleUse::none) {
+    return std::make_unique<DetachedConsole>();
+  }
+  return open_console(environment);
+}
+
+}  // namespace quiplet

@@ -1,0 +1,56 @@
+#include "driver/console_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/memory_platform.h"
+
+namespace quiplet {
+namespace {
+
+enum class Stdout { terminal, captured };
+
+struct ChoiceCase {
+  const char* name;
+  std::vector<std::string> words;
+  Stdout out;
+  ConsoleUse use;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ConsoleChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ConsoleChoice, OnlyAnOutputRunWithCapturedOutputLeavesTheTerminalAlone) {
+  const ChoiceCase& c = GetParam();
+  MemoryStream out(false, c.out == Stdout::terminal);
+  std::vector<std::string> words = {"quiplet"};
+  words.insert(words.end(), c.words.begin(), c.words.end());
+  EXPECT_EQ(console_use(words, out), c.use);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ConsoleChoice,
+    ::testing::Values(
+        ChoiceCase{"ScreenWithOutputToAFile", {}, Stdout::captured, ConsoleUse::terminal},
+        ChoiceCase{"ScreenAtThePrompt", {"/Fyellow"}, Stdout::terminal, ConsoleUse::terminal},
+        ChoiceCase{"PlainFileAtThePrompt", {"/Obox.txt"}, Stdout::terminal, ConsoleUse::terminal},
+        ChoiceCase{"PlainFileCaptured", {"/Obox.txt"}, Stdout::captured, ConsoleUse::none},
+        ChoiceCase{"AnsiFileCaptured", {"/Tx", "/a/dev/stdout"}, Stdout::captured,
+                   ConsoleUse::none},
+        // An /O word the scan never reaches makes no output run.
+        ChoiceCase{"OutputAfterUsage", {"/?", "/Obox.txt"}, Stdout::captured,
+                   ConsoleUse::terminal},
+        ChoiceCase{"OutputAfterVersion", {"--version", "/Abox.ans"}, Stdout::captured,
+                   ConsoleUse::terminal},
+        ChoiceCase{"OutputBeforeHelp", {"/Obox.txt", "--help"}, Stdout::captured,
+                   ConsoleUse::none}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace quiplet
