@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<quiplet::Clock> clock = quiplet::make_system_clock();
   std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1);
   std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2);
-  const std::vector<std::string> words(argv, argv + argc);
+  const std::vector<std::string> words = quiplet::command_line_words(argc, argv);
 
   // A check reads the tagline file and nothing else: no terminal is
   // opened, so a check in a script or an editor leaves the screen alone.

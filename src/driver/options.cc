@@ -123,6 +123,24 @@ bool asks_for_output_file(const std::vector<std::string>& words) {
   return false;
 }
 
+ScanOutcome gnu_word_alone(const std::vector<std::string>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    switch (kind_of(lower_ascii(words[i]))) {
+      case WordKind::help:
+        return ScanOutcome::show_help;
+      case WordKind::version:
+        return ScanOutcome::show_version;
+      case WordKind::usage:
+      case WordKind::output:
+      case WordKind::ansi_output:
+        return ScanOutcome::go_on;
+      default:
+        break;
+    }
+  }
+  return ScanOutcome::go_on;
+}
+
 ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
                          FileSystem& files, const std::vector<FileId>& kept_files) {
   for (size_t i = 1; i < words.size(); ++i) {

@@ -34,6 +34,11 @@ bool check_requested(const std::vector<std::string>& words);
 /// before any word that ends the scan. Known before the console is opened.
 bool asks_for_output_file(const std::vector<std::string>& words);
 
+/// show_help or show_version when the scan ends at --help or --version
+/// with no /O or /A word before it; go_on otherwise. Such a run answers the
+/// word and nothing else: it needs no terminal, no file and no cache.
+ScanOutcome gnu_word_alone(const std::vector<std::string>& words);
+
 /// Takes the words after the program's own path from left to right; a later
 /// word overrides an earlier one. Output files are opened as their words are
 /// reached; one that is among `kept_files` (the tagline file, the cache

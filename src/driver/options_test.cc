@@ -144,6 +144,24 @@ INSTANTIATE_TEST_SUITE_P(
                   .tag_path_as_typed = "x"}),
     [](const ::testing::TestParamInfo<WordsCase>& info) { return info.param.name; });
 
+TEST(GnuWordAlone, IsTheWordThatEndsTheScanWhenNoOutputFileComesBefore) {
+  const struct {
+    std::vector<std::string> words;
+    ScanOutcome outcome;
+  } cases[] = {
+      {{"q", "--version"}, ScanOutcome::show_version},
+      {{"q", "/Tx", "/Fred", "--HELP", "/Oout.txt"}, ScanOutcome::show_help},
+      {{"q", "/Oout.txt", "--version"}, ScanOutcome::go_on},
+      {{"q", "/Aout.ans", "--help"}, ScanOutcome::go_on},
+      {{"q", "/?", "--version"}, ScanOutcome::go_on},
+      {{"q", "--versions"}, ScanOutcome::go_on},
+      {{"q"}, ScanOutcome::go_on},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gnu_word_alone(c.words), c.outcome) << ::testing::PrintToString(c.words);
+  }
+}
+
 TEST(FinalTagPath, IsTheLastBeforeAWordThatEndsTheScan) {
   EXPECT_EQ(final_tag_path({"q"}).as_typed, "TAGLINES.TXT");
   EXPECT_EQ(final_tag_path({"q", "/TOne", "/tTwo.TXT"}).as_typed, "Two.TXT");
