@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/check_run.h"
 #include "driver/console_choice.h"
+#include "driver/options.h"
 #include "driver/run.h"
 #include "platform/memory_reserve.h"
 #include "platform/process.h"
@@ -19,6 +21,16 @@ int run_program(int argc, char** argv) {
   std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1);
   std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2);
   const std::vector<std::string> words = quiplet::command_line_words(argc, argv);
+
+  // A check reads the tagline file and nothing else: no terminal is
+  // opened, so a check in a script or an editor leaves the screen alone.
+  if (quiplet::check_requested(words)) {
+    int status = quiplet::run_check(quiplet::final_tag_path(words), *files, *out, *err);
+    out->flush();
+    err->flush();
+    return status;
+  }
+
   std::unique_ptr<quiplet::Console> console = quiplet::open_run_console(words, *out, *environment);
 
   quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};

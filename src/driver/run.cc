@@ -62,13 +62,15 @@ std::optional<TaglineFile> open_tagline(const TypedPath& tag_path, Surroundings&
 }
 
 /// The files no output may be: the tagline file, which the run reads, and
-/// the cache file, whose record a later run would write over the box.
-std::vector<FileId> kept_files(const std::optional<TaglineFile>& tagline_file, Surroundings& s) {
+/// the cache file (`cache`, when there is one), whose record a later run
+/// would write over the box.
+std::vector<FileId> kept_files(const std::optional<TaglineFile>& tagline_file,
+                               const std::optional<FileId>& cache) {
   std::vector<FileId> kept;
   if (tagline_file) {
     kept.push_back(tagline_file->stream->id());
   }
-  if (std::optional<FileId> cache = s.files.identify(cache_path(s.environment))) {
+  if (cache) {
     kept.push_back(*cache);
   }
   return kept;
@@ -76,9 +78,12 @@ std::vector<FileId> kept_files(const std::optional<TaglineFile>& tagline_file, S
 
 /// True when the box's file has become the cache file: a new output under
 /// the cache's name, made by the scan before any cache existed. The cache
-/// would then write its record over the box.
-bool output_is_new_cache(const RunSettings& settings, Surroundings& s) {
-  if (!settings.out_enabled) {
+/// would then write its record over the box. Where the cache existed
+/// before the scan, the scan itself refused any output that was it, and
+/// nothing is looked up again.
+bool output_is_new_cache(const RunSettings& settings, const std::optional<FileId>& cache_before,
+                         Surroundings& s) {
+  if (!settings.out_enabled || cache_before) {
     return false;
   }
   std::optional<FileId> cache = s.files.identify(cache_path(s.environment));
@@ -154,8 +159,10 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   start_up(settings, s.console);
   const ColorSet screen_defaults{settings.bg_name, settings.fg_name};
   std::optional<TaglineFile> tagline_file = open_tagline(final_tag_path(words), s);
+  const std::optional<FileId> cache_before = s.files.identify(cache_path(s.environment));
 
-  const ScanOutcome outcome = scan_options(words, settings, s.files, kept_files(tagline_file, s));
+  const ScanOutcome outcome =
+      scan_options(words, settings, s.files, kept_files(tagline_file, cache_before));
   switch (outcome) {
     case ScanOutcome::go_on:
       break;
@@ -168,7 +175,7 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
       report_file(s, "Cannot find/open ", settings.out_path);
       return error_exit(s);
   }
-  if (output_is_new_cache(settings, s)) {
+  if (output_is_new_cache(settings, cache_before, s)) {
     report_file(s, "Cannot find/open ", settings.out_path);
     return error_exit(s);
   }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/memory_platform.h"
+#include "platform/posix/fd.h"
 
 namespace quiplet {
 namespace {
@@ -324,6 +325,40 @@ TEST_F(TerminalConsoleTest, ATerminatingSignalRestoresTheTerminalAndEndsTheProce
     EXPECT_EQ(shown.substr(shown.size() - c.given_back.size()), c.given_back);
     EXPECT_EQ(pty.modes().c_lflag, before.c_lflag);
   }
+}
+
+// Output stopped (Ctrl-S, or a terminal that takes nothing): the first draw
+// blocks, and so would giving the terminal back; the signal still ends the
+// process after a short wait.
+TEST_F(TerminalConsoleTest, ASignalEndsTheProcessWhileTheTerminalTakesNothing) {
+  Fd terminal(pty.open_terminal());
+  ASSERT_EQ(tcflow(terminal.get(), TCOOFF), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto console = open();
+    console->set_cursor_shape(CursorShape::hidden);
+    console->clear_screen();
+    console->flush();
+    _exit(0);
+  }
+  // Long enough for the child to block in its draw.
+  usleep(200 * 1000);
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    usleep(20 * 1000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  tcflow(terminal.get(), TCOON);
+  EXPECT_EQ(ended, child) << "the process outlived the signal";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
 }  // namespace

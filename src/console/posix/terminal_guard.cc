@@ -1,6 +1,7 @@
 #include "console/terminal_guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -98,11 +99,26 @@ bool prepare(Prepared& room, std::string_view text) {
   return true;
 }
 
+/// How long giving back waits for a terminal that takes no bytes (output
+/// stopped with Ctrl-S, a stalled remote terminal): a signal must still end
+/// the process.
+constexpr int GIVE_BACK_WAIT_MS = 1000;
+
 /// Async-signal-safe: the whole of `prepared`, however the terminal takes
-/// it. A terminal that has gone away fails; nothing better to do then.
+/// it, unless it takes nothing for a while or has gone away; nothing
+/// better to do then.
 void write_whole(const Prepared& prepared) {
   size_t done = 0;
   while (done < prepared.length) {
+    struct pollfd terminal = {saved.fd, POLLOUT, 0};
+    const int ready = poll(&terminal, 1, GIVE_BACK_WAIT_MS);
+    if (ready == 0 || (ready < 0 && errno != EINTR) ||
+        (ready > 0 && (terminal.revents & POLLOUT) == 0)) {
+      return;
+    }
+    if (ready < 0) {
+      continue;
+    }
     const ssize_t count = write(saved.fd, prepared.bytes + done, prepared.length - done);
     if (count > 0) {
       done += static_cast<size_t>(count);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/crlf_writer.h"
+#include "platform/dos_path.h"
 #include "platform/locale.h"
 #include "platform/path_case.h"
 #include "platform/posix.h"
@@ -53,7 +54,9 @@ Fd checked(Fd fd, Accept accept, struct stat& info) {
   }
   bool accepted = fstat(fd.get(), &info) == 0 &&
                   (accept == Accept::REGULAR_ONLY ? S_ISREG(info.st_mode) : !S_ISDIR(info.st_mode));
-  if (!accepted || !make_blocking(fd.get())) {
+  // Reads and writes of a regular file never wait on O_NONBLOCK, so only
+  // other kinds of file are put back into blocking mode.
+  if (!accepted || (!S_ISREG(info.st_mode) && !make_blocking(fd.get()))) {
     return Fd();
   }
   return fd;
@@ -217,10 +220,12 @@ class PosixData : public DataFile {
 
 class PosixTextFile : public OutputFile {
  public:
-  explicit PosixTextFile(Fd fd)
+  /// `info` is what the descriptor says of the file: a regular file is
+  /// never a terminal, so the system is not asked.
+  PosixTextFile(Fd fd, const struct stat& info)
       : fd_(std::move(fd)),
         writer_(fd_.get()),
-        terminal_(isatty(fd_.get()) == 1),
+        terminal_(!S_ISREG(info.st_mode) && isatty(fd_.get()) == 1),
         glyphs_(terminal_ && locale_is_utf8()) {}
   // What is still buffered reaches the file before it is closed.
   ~PosixTextFile() override { finish(); }
@@ -318,9 +323,19 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::optional<FileId> identify(const std::string& dos_path) override {
-    std::optional<std::string> path = resolve_dos_path(dos_path);
+    if (dos_path.empty()) {
+      return std::nullopt;
+    }
     struct stat info;
-    if (!path || stat(path->c_str(), &info) != 0) {
+    // A name found as written is the name matching would give, so its one
+    // look-up is enough; only a name missing as written is matched, and
+    // looked up again only when matching found another.
+    const std::string as_written = to_posix_path(dos_path);
+    if (stat(as_written.c_str(), &info) == 0) {
+      return id_of(info);
+    }
+    std::optional<std::string> path = resolve_dos_path(dos_path);
+    if (!path || *path == as_written || stat(path->c_str(), &info) != 0) {
       return std::nullopt;
     }
     return id_of(info);
@@ -345,7 +360,7 @@ class PosixFileSystem : public FileSystem {
         (S_ISREG(info.st_mode) && ftruncate(fd.get(), 0) != 0)) {
       return nullptr;
     }
-    return std::make_unique<PosixTextFile>(std::move(fd));
+    return std::make_unique<PosixTextFile>(std::move(fd), info);
   }
 };
 
