@@ -41,15 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"ScreenAtThePrompt", {"/Fyellow"}, Stdout::terminal, ConsoleUse::terminal},
         ChoiceCase{"PlainFileAtThePrompt", {"/Obox.txt"}, Stdout::terminal, ConsoleUse::terminal},
         ChoiceCase{"PlainFileCaptured", {"/Obox.txt"}, Stdout::captured, ConsoleUse::none},
-        ChoiceCase{"AnsiFileCaptured", {"/Tx", "/a/dev/stdout"}, Stdout::captured,
-                   ConsoleUse::none},
+        ChoiceCase{
+            "AnsiFileCaptured", {"/Tx", "/a/dev/stdout"}, Stdout::captured, ConsoleUse::none},
         // An /O word the scan never reaches makes no output run.
-        ChoiceCase{"OutputAfterUsage", {"/?", "/Obox.txt"}, Stdout::captured,
+        ChoiceCase{"OutputAfterUsage", {"/?", "/Obox.txt"}, Stdout::captured, ConsoleUse::terminal},
+        ChoiceCase{"OutputAfterVersion",
+                   {"--version", "/Abox.ans"},
+                   Stdout::captured,
                    ConsoleUse::terminal},
-        ChoiceCase{"OutputAfterVersion", {"--version", "/Abox.ans"}, Stdout::captured,
-                   ConsoleUse::terminal},
-        ChoiceCase{"OutputBeforeHelp", {"/Obox.txt", "--help"}, Stdout::captured,
-                   ConsoleUse::none}),
+        ChoiceCase{
+            "OutputBeforeHelp", {"/Obox.txt", "--help"}, Stdout::captured, ConsoleUse::none}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "driver/console_choice.h"
 #include "driver/run.h"
+#include "platform/default_places.h"
 #include "platform/process.h"
 #include "platform/system.h"
 
@@ -16,9 +17,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1);
   std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2);
   const std::vector<std::string> words(argv, argv + argc);
+  std::unique_ptr<quiplet::DefaultPlaces> places = quiplet::make_default_places(*environment);
   std::unique_ptr<quiplet::Console> console = quiplet::open_run_console(words, *out, *environment);
 
   quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
+  surroundings.places = places.get();
   int status = quiplet::run_quiplet(words, surroundings);
 
   // Everything written reaches its stream before the terminal is given back.
