@@ -126,7 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
 class Swapper {
  public:
   Swapper(fs::path name, std::function<void(const fs::path&, int)> make)
-      : name_(std::move(name)), make_(std::move(make)), thread_([this] { run(); }) {}
+      : name_(std::move(name)), make_(std::move(make)) {
+    // The first entry is in place before any run looks at the name: a run
+    // that started before it would find no entry at all.
+    swap_in(0);
+    thread_ = std::thread([this] { run(); });
+  }
   ~Swapper() {
     stop_ = true;
     thread_.join();
@@ -135,14 +140,17 @@ class Swapper {
   Swapper& operator=(const Swapper&) = delete;
 
  private:
-  void run() {
+  void swap_in(int turn) {
     fs::path spare = name_;
     spare += ".next";
-    for (int turn = 0; !stop_; ++turn) {
-      std::error_code ignored;
-      fs::remove(spare, ignored);
-      make_(spare, turn % 2);
-      fs::rename(spare, name_, ignored);
+    std::error_code ignored;
+    fs::remove(spare, ignored);
+    make_(spare, turn % 2);
+    fs::rename(spare, name_, ignored);
+  }
+  void run() {
+    for (int turn = 1; !stop_; ++turn) {
+      swap_in(turn);
     }
   }
 

@@ -6,6 +6,7 @@
 
 #include "expected.h"
 #include "file_state.h"
+#include "full_fifo.h"
 #include "tmux_session.h"
 
 namespace e2e {
@@ -55,6 +56,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndedBySignal,
                          [](const testing::TestParamInfo<SignalCase>& info) {
                            return info.param.name;
                          });
+
+class EndedWhileAWriteBlocks : public testing::TestWithParam<SignalCase> {};
+
+// The box goes to a pipe nobody reads (a stalled mount behaves alike): the
+// screen was cleared and the cursor hidden before the write, and a signal
+// while it blocks gives both back all the same.
+TEST_P(EndedWhileAWriteBlocks, TerminalIsRestoredAndStatusTellsTheSignal) {
+  const SignalCase& c = GetParam();
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", "Written to nobody\n");
+  FullFifo fifo(tmux.work() / "box.txt");
+  ASSERT_TRUE(fifo.ready());
+  tmux.start_program({.args = {"/Obox.txt"}});
+  std::optional<int> pid = tmux.program_pid();
+  ASSERT_TRUE(pid);
+  ASSERT_TRUE(wait_for_blocked_write(*pid, WAIT_LIMIT)) << tmux.capture_text();
+  ASSERT_FALSE(tmux.cursor_visible());
+  ASSERT_EQ(kill(*pid, c.signal), 0);
+
+  std::optional<int> status = tmux.wait_for_exit();
+  ASSERT_TRUE(status) << "the program did not end:\n" << tmux.capture_text();
+  EXPECT_EQ(*status, 128 + c.signal);
+  EXPECT_TRUE(tmux.wait_for_cursor_visible());
+  EXPECT_EQ(terminal_left_changed(tmux), "");
+  EXPECT_EQ(fifo.drain(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndedWhileAWriteBlocks,
+                         testing::Values(SignalCase{"Int", SIGINT}, SignalCase{"Term", SIGTERM},
+                                         SignalCase{"Hup", SIGHUP}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                           return info.param.name;
+                         });
+
+// The reader of that pipe goes away: the broken pipe fails the write, which
+// is reported as any failed write, rather than ending the program by the
+// signal.
+TEST(WriteBlocked, AReaderThatGoesAwayFailsTheWriteWithAMessage) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", "Written to nobody\n");
+  FullFifo fifo(tmux.work() / "box.txt");
+  ASSERT_TRUE(fifo.ready());
+  tmux.start_program({.args = {"/Obox.txt"}});
+  std::optional<int> pid = tmux.program_pid();
+  ASSERT_TRUE(pid);
+  ASSERT_TRUE(wait_for_blocked_write(*pid, WAIT_LIMIT)) << tmux.capture_text();
+  fifo.close();
+
+  std::optional<int> status = tmux.wait_for_exit();
+  ASSERT_TRUE(status) << "the program did not end:\n" << tmux.capture_text();
+  EXPECT_EQ(*status, 1);
+  EXPECT_TRUE(tmux.wait_for_text("Error writing box.txt")) << tmux.capture_text();
+  EXPECT_TRUE(tmux.wait_for_cursor_visible());
+  EXPECT_EQ(terminal_left_changed(tmux), "");
+}
 
 }  // namespace
 }  // namespace e2e

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "expected.h"
+#include "full_fifo.h"
 #include "picture.h"
 #include "quiplet_process.h"
 #include "tmux_session.h"
@@ -165,6 +166,38 @@ TEST(JobControl, StopThenForegroundRedrawsAndKeysWorkAgain) {
   EXPECT_TRUE(tmux.wait_for_cursor_visible());
 }
 
+// Ctrl-Z while the box goes to a pipe nobody reads: the shell gets its
+// cursor back while the job is stopped; brought to the foreground, the
+// program hides it again and ends as usual once the pipe is read.
+TEST(JobControl, StoppedWhileAWriteBlocksTheCursorComesBackAndGoesAgain) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", "Thirty characters, all of them\n");
+  FullFifo fifo(tmux.work() / "box.txt");
+  ASSERT_TRUE(fifo.ready());
+  tmux.send_text(typed_command({"/Obox.txt"}));
+  tmux.send_key("Enter");
+  std::optional<int> pid = shell_child(tmux);
+  ASSERT_TRUE(pid);
+  ASSERT_TRUE(wait_for_blocked_write(*pid, WAIT_LIMIT)) << tmux.capture_text();
+  ASSERT_FALSE(tmux.cursor_visible());
+
+  tmux.send_key("C-z");
+  ASSERT_TRUE(wait_for_stopped(*pid)) << tmux.capture_text();
+  ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tmux.capture_text();
+  EXPECT_TRUE(tmux.wait_for_cursor_visible());
+
+  tmux.send_text("fg; echo \"status=$?\"");
+  tmux.send_key("Enter");
+  EXPECT_TRUE(tmux.wait_for_screen([&](const Screen&) { return !tmux.cursor_visible(); }))
+      << "the cursor stayed shown after fg";
+  ASSERT_TRUE(wait_for_blocked_write(*pid, WAIT_LIMIT)) << tmux.capture_text();
+  const std::string box = fifo.drain();
+  ASSERT_TRUE(tmux.wait_for_text("status=0")) << tmux.capture_text();
+  EXPECT_TRUE(tmux.wait_for_cursor_visible());
+  EXPECT_EQ(file_picture_mismatches(box, "thirty-plain"), "");
+}
+
 TEST(TerminalOutput, OutputToTheTerminalItselfShowsTheBoxAfterTheClear) {
   for (const char* device : {"/O/dev/stdout", "/O/dev/tty"}) {
     SCOPED_TRACE(device);
@@ -300,6 +333,91 @@ TEST(TerminalKinds, ANarrowWindowShowsTheEightyColumnScreenClipped) {
   EXPECT_EQ(check_tagline_picture(screen, "narrow-window", 1).mismatches, "");
   tmux.send_key("Escape");
   ASSERT_TRUE(tmux.wait_for_exit());
+}
+
+/// A terminal database entry in the harness directory: xterm, but with a
+/// cursor-show string of `padding` harmless attribute resets ahead of the
+/// usual one. Returns its TERMINFO directory; empty when tic failed.
+std::filesystem::path long_cursor_entry(const TmuxSession& tmux, size_t padding) {
+  std::string show;
+  for (size_t i = 0; i < padding; ++i) {
+    show += "\\E[0m";
+  }
+  show += "\\E[?12l\\E[?25h";
+  const std::filesystem::path source = tmux.harness() / "longcnorm.src";
+  write_file(source,
+             "longcnorm|xterm with a long cursor-show string,\n\tcnorm=" + show + ", use=xterm,\n");
+  const std::filesystem::path directory = tmux.harness() / "terminfo";
+  const std::string command = "tic -x -o " + shell_quoted(directory.string()) + " " +
+                              shell_quoted(source.string()) + " 2>/dev/null";
+  return std::system(command.c_str()) == 0 ? directory : std::filesystem::path();
+}
+
+/// The cursor-show string of long_cursor_entry(), as the terminal gets it.
+std::string long_cursor_show(size_t padding) {
+  std::string show;
+  for (size_t i = 0; i < padding; ++i) {
+    show += "\x1b[0m";
+  }
+  return show + "\x1b[?12l\x1b[?25h";
+}
+
+struct LongCursorCase {
+  const char* name;
+  size_t padding;
+  /// Ended by SIGTERM at the prompt, else by Esc.
+  bool by_signal;
+  /// What the program sends last to the terminal (the shell may add a
+  /// line after it).
+  std::string last_sent;
+};
+
+// The terminal is given back with the database's cursor-show string whole,
+// however long, on every way out: a string cut in the middle of a sequence
+// would leave the cursor hidden and swallow what the shell writes next.
+// One too long for the room kept for it gets a full reset instead.
+TEST(TerminalKinds, ALongCursorShowStringIsSentWholeOnEveryWayOut) {
+  const LongCursorCase cases[] = {
+      {"Esc", 30, false, "\x1b[0m" + long_cursor_show(30)},
+      {"SIGTERM", 30, true, "\x1b[0m" + long_cursor_show(30)},
+      {"over 4 KiB, Esc", 1100, false,
+       "\x1b"
+       "c"},
+      {"over 4 KiB, SIGTERM", 1100, true,
+       "\x1b"
+       "c"},
+  };
+  for (const LongCursorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.ready()) << tmux.failure();
+    const std::filesystem::path terminfo = long_cursor_entry(tmux, c.padding);
+    ASSERT_FALSE(terminfo.empty()) << "tic could not make the entry";
+    write_file(tmux.work() / "TAGLINES.TXT", "A cursor that takes long to show\n");
+    tmux.start_output_log();
+    tmux.start_program({.env = {"TERM=longcnorm", "TERMINFO=" + terminfo.string()}});
+    ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << tmux.capture_text();
+    ASSERT_FALSE(tmux.cursor_visible());
+    if (c.by_signal) {
+      std::optional<int> pid = tmux.program_pid();
+      ASSERT_TRUE(pid);
+      ASSERT_EQ(kill(*pid, SIGTERM), 0);
+    } else {
+      tmux.send_key("Escape");
+    }
+    std::optional<int> status = tmux.wait_for_exit();
+    ASSERT_TRUE(status) << tmux.capture_text();
+    EXPECT_EQ(*status, c.by_signal ? 128 + SIGTERM : 0);
+    ASSERT_TRUE(tmux.wait_for_text("status=")) << tmux.capture_text();
+    const std::string shown = program_output(tmux.output_log());
+    const size_t hidden = shown.rfind("\x1b[?25l");
+    const size_t given_back = shown.rfind(c.last_sent);
+    EXPECT_TRUE(hidden != std::string::npos && given_back != std::string::npos &&
+                given_back > hidden)
+        << shown.substr(hidden == std::string::npos ? 0 : hidden);
+    EXPECT_TRUE(tmux.wait_for_cursor_visible());
+    EXPECT_EQ(terminal_left_changed(tmux), "");
+  }
 }
 
 TEST(ScreenKeys, ColoursNamedAsTheNormalOnesShowAsNamedAndAltEnterIsPassedOver) {

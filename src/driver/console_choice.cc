@@ -7,6 +7,9 @@
 namespace quiplet {
 
 ConsoleUse console_use(const std::vector<std::string>& words, const StdStream& out) {
+  if (gnu_word_alone(words) != ScanOutcome::go_on) {
+    return ConsoleUse::none;
+  }
   if (asks_for_output_file(words) && !out.is_terminal()) {
     return ConsoleUse::none;
   }

@@ -24,7 +24,8 @@ enum class ConsoleUse {
 /// output is (`quiplet > file` still shows it). An /O or /A run takes it
 /// only when its standard output is the terminal too: otherwise it runs in
 /// a script, a pipe or a signature command, and the terminal it happens to
-/// have belongs to someone who is reading something else.
+/// have belongs to someone who is reading something else. A run that only
+/// answers --help or --version never takes it.
 ConsoleUse console_use(const std::vector<std::string>& words, const StdStream& out);
 
 /// The console `console_use` chose for the run.

@@ -45,12 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
             "AnsiFileCaptured", {"/Tx", "/a/dev/stdout"}, Stdout::captured, ConsoleUse::none},
         // An /O word the scan never reaches makes no output run.
         ChoiceCase{"OutputAfterUsage", {"/?", "/Obox.txt"}, Stdout::captured, ConsoleUse::terminal},
-        ChoiceCase{"OutputAfterVersion",
-                   {"--version", "/Abox.ans"},
-                   Stdout::captured,
-                   ConsoleUse::terminal},
+        // The GNU words alone need no terminal, at the prompt or not.
         ChoiceCase{
-            "OutputBeforeHelp", {"/Obox.txt", "--help"}, Stdout::captured, ConsoleUse::none}),
+            "VersionAtThePrompt", {"/Fred", "--version"}, Stdout::terminal, ConsoleUse::none},
+        ChoiceCase{"HelpAtThePrompt", {"--help", "/Obox.txt"}, Stdout::terminal, ConsoleUse::none},
+        ChoiceCase{
+            "OutputAfterVersion", {"--version", "/Abox.ans"}, Stdout::captured, ConsoleUse::none},
+        ChoiceCase{"OutputBeforeHelp", {"/Obox.txt", "--help"}, Stdout::captured, ConsoleUse::none},
+        // An output file opened before the word keeps the run an output run.
+        ChoiceCase{"OutputBeforeHelpAtThePrompt",
+                   {"/Obox.txt", "--help"},
+                   Stdout::terminal,
+                   ConsoleUse::terminal}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 }  // namespace

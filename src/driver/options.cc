@@ -9,6 +9,7 @@ enum class WordKind {
   usage,
   help,
   version,
+  check,
   tag_path,
   output,
   ansi_output,
@@ -31,6 +32,9 @@ WordKind kind_of(const std::string& word) {
   }
   if (word == "--version") {
     return WordKind::version;
+  }
+  if (word == "--check") {
+    return WordKind::check;
   }
   if (begins_with(word, "/t")) {
     return WordKind::tag_path;
@@ -94,6 +98,18 @@ TypedPath final_tag_path(const std::vector<std::string>& words) {
   return path;
 }
 
+bool check_requested(const std::vector<std::string>& words) {
+  bool check = false;
+  for (size_t i = 1; i < words.size(); ++i) {
+    WordKind kind = kind_of(lower_ascii(words[i]));
+    if (ends_scan(kind)) {
+      return false;
+    }
+    check = check || kind == WordKind::check;
+  }
+  return check;
+}
+
 bool asks_for_output_file(const std::vector<std::string>& words) {
   for (size_t i = 1; i < words.size(); ++i) {
     WordKind kind = kind_of(lower_ascii(words[i]));
@@ -105,6 +121,24 @@ bool asks_for_output_file(const std::vector<std::string>& words) {
     }
   }
   return false;
+}
+
+ScanOutcome gnu_word_alone(const std::vector<std::string>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    switch (kind_of(lower_ascii(words[i]))) {
+      case WordKind::help:
+        return ScanOutcome::show_help;
+      case WordKind::version:
+        return ScanOutcome::show_version;
+      case WordKind::usage:
+      case WordKind::output:
+      case WordKind::ansi_output:
+        return ScanOutcome::go_on;
+      default:
+        break;
+    }
+  }
+  return ScanOutcome::go_on;
 }
 
 ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
@@ -139,6 +173,7 @@ ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& set
       case WordKind::background:
         settings.bg_name = value;
         break;
+      case WordKind::check:  // taken before the scan, which never sees it
       case WordKind::other:
         break;
     }

@@ -24,9 +24,20 @@ enum class ScanOutcome {
 /// file named by a later word.
 TypedPath final_tag_path(const std::vector<std::string>& words);
 
+/// Whether the words ask for --check: the word stands among them and no
+/// word that ends the scan does, wherever either stands. A check reads the
+/// tagline file alone, so it takes only /T and passes over the other
+/// options: it opens no output file.
+bool check_requested(const std::vector<std::string>& words);
+
 /// True when the scan will open an output file: an /O or /A word stands
 /// before any word that ends the scan. Known before the console is opened.
 bool asks_for_output_file(const std::vector<std::string>& words);
+
+/// show_help or show_version when the scan ends at --help or --version
+/// with no /O or /A word before it; go_on otherwise. Such a run answers the
+/// word and nothing else: it needs no terminal, no file and no cache.
+ScanOutcome gnu_word_alone(const std::vector<std::string>& words);
 
 /// Takes the words after the program's own path from left to right; a later
 /// word overrides an earlier one. Output files are opened as their words are

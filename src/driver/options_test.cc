@@ -132,6 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{
             .name = "GnuHelp", .words = {"--HELP", "/Oout.txt"}, .outcome = ScanOutcome::show_help},
         WordsCase{.name = "GnuHelpOnlyWhole", .words = {"--helpme"}, .outcome = ScanOutcome::go_on},
+        WordsCase{.name = "CheckIsPassedOverByTheScan",
+                  .words = {"--check", "/Tx"},
+                  .outcome = ScanOutcome::go_on,
+                  .tag_path = "x",
+                  .tag_path_as_typed = "x"},
         WordsCase{.name = "VersionAfterOtherWords",
                   .words = {"/Tx", "--Version", "/?"},
                   .outcome = ScanOutcome::show_version,
@@ -139,12 +144,52 @@ INSTANTIATE_TEST_SUITE_P(
                   .tag_path_as_typed = "x"}),
     [](const ::testing::TestParamInfo<WordsCase>& info) { return info.param.name; });
 
+TEST(GnuWordAlone, IsTheWordThatEndsTheScanWhenNoOutputFileComesBefore) {
+  const struct {
+    std::vector<std::string> words;
+    ScanOutcome outcome;
+  } cases[] = {
+      {{"q", "--version"}, ScanOutcome::show_version},
+      {{"q", "/Tx", "/Fred", "--HELP", "/Oout.txt"}, ScanOutcome::show_help},
+      {{"q", "/Oout.txt", "--version"}, ScanOutcome::go_on},
+      {{"q", "/Aout.ans", "--help"}, ScanOutcome::go_on},
+      {{"q", "/?", "--version"}, ScanOutcome::go_on},
+      {{"q", "--versions"}, ScanOutcome::go_on},
+      {{"q"}, ScanOutcome::go_on},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gnu_word_alone(c.words), c.outcome) << ::testing::PrintToString(c.words);
+  }
+}
+
 TEST(FinalTagPath, IsTheLastBeforeAWordThatEndsTheScan) {
   EXPECT_EQ(final_tag_path({"q"}).as_typed, "TAGLINES.TXT");
   EXPECT_EQ(final_tag_path({"q", "/TOne", "/tTwo.TXT"}).as_typed, "Two.TXT");
   EXPECT_EQ(final_tag_path({"q", "/TOne", "/tTwo.TXT"}).shown, "two.txt");
   EXPECT_EQ(final_tag_path({"q", "/TOne", "/?", "/TTwo"}).as_typed, "One");
   EXPECT_EQ(final_tag_path({"q", "/TOne", "--version", "/TTwo"}).as_typed, "One");
+}
+
+// A check opens no output, so it must be known before the scan; the words
+// that end the scan win over it wherever they stand.
+TEST(CheckRequested, WhenTheWordStandsAndNoWordEndsTheScan) {
+  const struct {
+    std::vector<std::string> words;
+    bool check;
+  } cases[] = {
+      {{"q", "--check"}, true},
+      {{"q", "/Tx", "--CHECK", "/Oout.txt"}, true},
+      {{"q", "--checks"}, false},
+      {{"q", "/check"}, false},
+      {{"q"}, false},
+      {{"q", "--check", "/?"}, false},
+      {{"q", "--help", "--check"}, false},
+      {{"q", "--check", "--version"}, false},
+      {{"--check"}, false},  // the program's own path is never a word
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(check_requested(c.words), c.check) << testing::PrintToString(c.words);
+  }
 }
 
 }  // namespace

@@ -168,9 +168,34 @@ PassTarget pass_target(const RunSettings& settings, Surroundings& s) {
                     settings.ansi_mode ? BoxForm::ansi : BoxForm::plain};
 }
 
+/// --help: the usage text as Unix text; --version: the title line. Status 0,
+/// or 1 when standard output lost the text.
+int answer_gnu_word(ScanOutcome word, Surroundings& s) {
+  if (word == ScanOutcome::show_help) {
+    if (!show_help(s.out, s.console)) {
+      report_file(s, "Error writing ", STANDARD_OUTPUT);
+      return 1;
+    }
+    return 0;
+  }
+  // A Unix line, so that $(quiplet --version) holds no carriage return.
+  s.out.write_unix(std::string(TITLE_LINE) + "\n");
+  s.console.set_cursor_shape(CursorShape::normal);
+  if (!s.out.flush()) {
+    report_file(s, "Error writing ", STANDARD_OUTPUT);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
+  // Nothing is set up for a word that is answered alone: no console, no
+  // file, no cache.
+  if (const ScanOutcome gnu_word = gnu_word_alone(words); gnu_word != ScanOutcome::go_on) {
+    return answer_gnu_word(gnu_word, s);
+  }
   RunSettings settings;
   start_up(settings, s.console);
   const ColorSet screen_defaults{settings.bg_name, settings.fg_name};
@@ -178,26 +203,15 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   std::optional<TaglineFile>& tagline_file = found.file;
   const CachePlace cache = cache_place(found.place, s);
 
-  switch (scan_options(words, settings, s.files, kept_files(tagline_file, cache, s))) {
+  const ScanOutcome outcome = scan_options(words, settings, s.files, kept_files(tagline_file, cache, s));
+  switch (outcome) {
     case ScanOutcome::go_on:
       break;
     case ScanOutcome::show_usage:
       return error_exit(s);
     case ScanOutcome::show_help:
-      if (!show_help(s.out, s.console)) {
-        report_file(s, "Error writing ", STANDARD_OUTPUT);
-        return 1;
-      }
-      return 0;
     case ScanOutcome::show_version:
-      // A Unix line, so that $(quiplet --version) holds no carriage return.
-      s.out.write_unix(std::string(TITLE_LINE) + "\n");
-      s.console.set_cursor_shape(CursorShape::normal);
-      if (!s.out.flush()) {
-        report_file(s, "Error writing ", STANDARD_OUTPUT);
-        return 1;
-      }
-      return 0;
+      return answer_gnu_word(outcome, s);
     case ScanOutcome::output_failed:
       report_file(s, "Cannot find/open ", settings.out_path);
       return error_exit(s);

@@ -184,7 +184,9 @@ TEST_F(RunTest, VersionPrintsTheTitleLineAsUnixText) {
 }
 
 TEST_F(RunTest, GnuHelpIsTheUsageTextAsUnixTextWithStatusZero) {
-  std::string unix_text(usage_text());
+  const std::string unix_text = std::string(usage_text()) +
+                                "\nquiplet [/Td:\\path\\tagfile] --check\n"
+                                "       lists each line of tagfile that cannot be shown whole\n";
   EXPECT_EQ(run({"/Bpurple", "--help", "/?"}), 0);
   EXPECT_EQ(out.bytes, unix_text);
   EXPECT_EQ(console.cursor, CursorShape::normal);

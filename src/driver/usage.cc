@@ -35,6 +35,11 @@ constexpr std::string_view USAGE_TEXT =
     "*Color system defaults   ~Monochrome defaults\n\n"
     "See QUIPLET.DOC for complete instructions!\n";
 
+// --help adds the words of its own kind that the DOS usage screen predates.
+constexpr std::string_view GNU_WORDS_TEXT =
+    "\nquiplet [/Td:\\path\\tagfile] --check\n"
+    "       lists each line of tagfile that cannot be shown whole\n";
+
 }  // namespace
 
 std::string_view usage_text() {
@@ -43,7 +48,7 @@ std::string_view usage_text() {
 
 bool show_help(StdStream& out, Console& console) {
   std::string text;
-  for (char c : USAGE_TEXT) {
+  for (char c : std::string(USAGE_TEXT) + std::string(GNU_WORDS_TEXT)) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte < 0x80) {
       text += c;

@@ -16,7 +16,8 @@ std::string_view usage_text();
 /// out through an error.
 void show_usage(StdStream& out, Console& console);
 
-/// Writes the usage text as GNU tools write their help: line feeds alone,
+/// Writes the usage text as GNU tools write their help, followed by the
+/// lines of --check: line feeds alone,
 /// and in a UTF-8 locale the code-page-437 characters as UTF-8. Then sets
 /// the console back as show_usage() does. False when the text did not
 /// arrive.

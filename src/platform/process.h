@@ -1,6 +1,9 @@
 // Process-wide preparation that must happen before anything is opened.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace quiplet {
 
 /// Makes sure descriptors 0, 1 and 2 are open (on /dev/null when they were
@@ -8,5 +11,11 @@ namespace quiplet {
 /// stream, and turns a broken pipe or a write past the file-size limit into
 /// a plain write error instead of a killing signal.
 void prepare_process();
+
+/// The words the program was started with, the program's name first, as
+/// UTF-8 where the system knows names in Unicode: from `argv` where the
+/// system passes words, from the system's own command line where it
+/// passes one string that `argv` gives only in a narrow code page.
+std::vector<std::string> command_line_words(int argc, char** argv);
 
 }  // namespace quiplet

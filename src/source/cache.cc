@@ -17,6 +17,16 @@ bool ends_with_separator(const std::string& path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/');
 }
 
+/// `value` without the pair of double quotes around it, if it has one: cmd
+/// users quote a directory with blanks in `set QUIPLET="C:\My Tags"`, and
+/// cmd keeps the quotes in the value. Quotes inside stay.
+std::string without_surrounding_quotes(const std::string& value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
 /// A field of fixed width, all digits, taken modulo 65,536.
 std::optional<uint16_t> read_field(std::string_view digits) {
   uint32_t value = 0;
@@ -74,7 +84,7 @@ std::optional<CountCache> read_record(std::string_view first_bytes) {
 std::string cache_path(const Environment& environment) {
   std::string path;
   if (std::optional<std::string> directory = environment.get(CACHE_VARIABLE)) {
-    path = *directory;
+    path = without_surrounding_quotes(*directory);
     // An empty value gets the separator too: the root of the current drive.
     if (!ends_with_separator(path)) {
       path += '\\';

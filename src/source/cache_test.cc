@@ -23,6 +23,13 @@ TEST(CachePathTest, DirectoryFromQuipletOrCurrent) {
       {"/home/me/tags/", "/home/me/tags/quiplet.cfg"},
       {"", "\\quiplet.cfg"},
       {std::string(200, 'd'), std::string(200, 'd') + "\\quiplet.cfg"},
+      // Quotes around the whole value, as cmd users set them, come off.
+      {"\"C:\\T\\c 4\"", "C:\\T\\c 4\\quiplet.cfg"},
+      {"\"C:\\T\\\"", "C:\\T\\quiplet.cfg"},
+      {"\"\"", "\\quiplet.cfg"},
+      {"\"", "\"\\quiplet.cfg"},
+      {"\"C:\\T", "\"C:\\T\\quiplet.cfg"},
+      {"C:\\\"a\"\\b", "C:\\\"a\"\\b\\quiplet.cfg"},
   };
   for (const Case& c : cases) {
     MemoryEnvironment environment;

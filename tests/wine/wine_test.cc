@@ -3,6 +3,7 @@
 // its files compared byte for byte with the Linux build's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -281,6 +282,156 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "quiplet.cfg", "Cannot find/open ", "QUIPLET.CFG"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+/// The tagline file and the output named in one script, each run from the
+/// command line as a Windows user types it.
+struct ScriptNameCase {
+  const char* name;
+  std::string tagline_file;
+  std::string output_file;
+  /// A tagline file name that does not exist, and how its message shows it:
+  /// lowered in A to Z only, the rest in UTF-8 as typed.
+  std::string missing_file;
+  std::string missing_shown;
+};
+
+void PrintTo(const ScriptNameCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NamesInAnyScript : public testing::TestWithParam<ScriptNameCase> {};
+
+/// Taken through the ANSI code page, these names reached another file
+/// (\u03A9 became O) or none, and the message showed mojibake.
+TEST_P(NamesInAnyScript, ReadByTAndWrittenByOUnderExactlyThatName) {
+  const ScriptNameCase& c = GetParam();
+  TestDir windows_dir;
+  TestDir linux_dir;
+  for (const TestDir* dir : {&windows_dir, &linux_dir}) {
+    write_file(dir->harness() / c.tagline_file, tagline_file({"Named in any script"}));
+  }
+  const ProcessResult windows_run =
+      run_windows(windows_dir.work(),
+                  {"/T" + windows_path(windows_dir.harness() / c.tagline_file),
+                   "/O" + windows_path(windows_dir.harness() / c.output_file)},
+                  {});
+  ASSERT_EQ(windows_run.status, 0) << windows_run.err;
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::directory_iterator(windows_dir.harness())) {
+    made.push_back(entry.path().filename().string());
+  }
+  std::sort(made.begin(), made.end());
+  std::vector<std::string> expected = {c.tagline_file, c.output_file};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(made, expected);
+
+  const ProcessResult linux_run = run_linux(linux_dir.work(),
+                                            {"/T" + (linux_dir.harness() / c.tagline_file).string(),
+                                             "/O" + (linux_dir.harness() / c.output_file).string()},
+                                            {});
+  ASSERT_EQ(linux_run.status, 0) << linux_run.err;
+  EXPECT_EQ(read_file(windows_dir.harness() / c.output_file),
+            read_named(linux_dir.harness(), c.output_file));
+
+  // Standard error is a pipe here: the name arrives in UTF-8.
+  const ProcessResult missing = run_windows(windows_dir.work(), {"/T" + c.missing_file}, {});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Cannot find/open " + c.missing_shown + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wine, NamesInAnyScript,
+    testing::Values(ScriptNameCase{"Greek", "\xCE\xA9mega.txt", "\xCE\xA9out.box",
+                                   "\xCE\xA9MEGA.TXT", "\xCE\xA9mega.txt"},
+                    ScriptNameCase{"German",
+                                   "Gr\xC3\xBC\xC3\x9F"
+                                   "e.txt",
+                                   "Gr\xC3\xBC\xC3\x9F"
+                                   "e.box",
+                                   "Gr\xC3\xBC\xC3\x9F"
+                                   "eX.txt",
+                                   "gr\xC3\xBC\xC3\x9F"
+                                   "ex.txt"}),
+    [](const testing::TestParamInfo<ScriptNameCase>& info) { return info.param.name; });
+
+/// A folder chain whose Windows path passes 300 characters, with ONE.TXT
+/// at its end; cmd's own commands open such a file.
+std::filesystem::path deep_tagline_file(const TestDir& dir) {
+  std::filesystem::path deep = dir.harness();
+  for (char letter : {'a', 'b', 'c', 'd', 'e'}) {
+    deep /= std::string(60, letter);
+  }
+  std::filesystem::create_directories(deep);
+  write_file(deep / "ONE.TXT", tagline_file({"From far down"}));
+  return deep / "ONE.TXT";
+}
+
+TEST(WineLongPaths, TaglineFileBeyond260CharactersReadPlainlyAndInTheUnlimitedForm) {
+  TestDir dir;
+  const std::string path = windows_path(deep_tagline_file(dir));
+  ASSERT_GT(path.size(), 300u);
+  for (const std::string& typed : {path, "\\\\?\\" + path}) {
+    SCOPED_TRACE(typed);
+    const ProcessResult run =
+        run_windows(dir.work(), {"/T" + typed, "/O" + windows_path(dir.harness() / "OUT.TXT")}, {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(read_file(dir.harness() / "OUT.TXT").find("From far down"), std::string::npos);
+  }
+}
+
+TEST(WineCacheVariable, QuotedAsCmdUsersSetItNamesTheFolderInside) {
+  TestDir dir;
+  write_file(dir.work() / "TAGLINES.TXT", tagline_file({"Quoted"}));
+  std::filesystem::create_directories(dir.harness() / "c 4");
+  const ProcessResult run = run_windows(
+      dir.work(), {"/ONUL"}, {"QUIPLET=\"" + windows_path(dir.harness() / "c 4") + "\""});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_named(dir.harness() / "c 4", "QUIPLET.CFG").size(), 15u);
+}
+
+/// After `color 1E` cmd writes yellow on blue, and so must the program's
+/// own text and blank screen: its normal colours are the console's.
+TEST(WineConsole, PromptAndBlankScreenInTheConsoleColoursLeftInThemAfterwards) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({"Colour me surprised"}));
+  std::string command = "cd " + single_quoted(tmux.work().string()) + " && env";
+  for (const std::string& setting : wine_settings()) {
+    command += " " + single_quoted(setting);
+  }
+  command += " wine cmd /c " +
+             single_quoted("color 1E & cls & " + windows_path(quiplet_path()) + " & echo Back");
+  tmux.send_text(command);
+  tmux.send_key("Enter");
+  ASSERT_TRUE(tmux.wait_for_screen(prompt_shown, std::chrono::milliseconds(30000)))
+      << tmux.capture_text();
+  Screen screen = tmux.capture_screen();
+  const std::string prompt = "Press Enter for another tagline or Esc to exit...";
+  const int prompt_start = static_cast<int>(screen.row_text(17).find(prompt)) + 1;
+  for (int column = prompt_start; column < prompt_start + static_cast<int>(prompt.size());
+       ++column) {
+    const Cell& cell = screen.at(column, 17);
+    ASSERT_TRUE(cell.shown_fg() == ANSI_YELLOW && cell.bg == ANSI_BLUE)
+        << "column " << column << ": " << describe(cell);
+  }
+  // The blanks the clearing left, beside the box and the prompt (tmux
+  // reports no blank past a row's last character).
+  for (int row : {5, 17}) {
+    EXPECT_EQ(screen.at(1, row).bg, ANSI_BLUE)
+        << "row " << row << ": " << describe(screen.at(1, row));
+  }
+
+  tmux.send_key("Escape");
+  ASSERT_TRUE(tmux.wait_for_text("Back", std::chrono::milliseconds(30000))) << tmux.capture_text();
+  screen = tmux.capture_screen();
+  for (int row = 1; row <= screen.height; ++row) {
+    const size_t at = screen.row_text(row).find("Back");
+    if (at != std::string::npos) {
+      const Cell& cell = screen.at(static_cast<int>(at) + 1, row);
+      EXPECT_TRUE(cell.shown_fg() == ANSI_YELLOW && cell.bg == ANSI_BLUE) << describe(cell);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace e2e

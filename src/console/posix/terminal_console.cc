@@ -52,13 +52,10 @@ class TerminalConsole final : public Console {
   ~TerminalConsole() override {
     take_events();
     // Only a program that drew owns the screen; otherwise the text on it
-    // is someone else's and stays as it is.
+    // is someone else's and stays as it is. The guard shows the cursor
+    // again as it gives the terminal back.
     if (drew_ && !output_gone_) {
       pending_output_ += renderer_.finish(screen_);
-      // Restoring the terminal's modes shows the cursor as well.
-      if (!guard_.engaged() && cursor_sent_ == CursorShape::hidden) {
-        pending_output_ += traits_.show_cursor;
-      }
     }
     write_pending();
     guard_.restore();
@@ -89,7 +86,7 @@ class TerminalConsole final : public Console {
   }
 
   int read_key() override {
-    if (!guard_.engaged() && !input_gone_ && !take_terminal()) {
+    if (!input_taken_ && !input_gone_ && !take_terminal()) {
       // The terminal cannot be had (an orphaned background job): nothing
       // is drawn and nobody can press a key.
       input_gone_ = true;
@@ -138,11 +135,25 @@ class TerminalConsole final : public Console {
   /// stopped here until it is brought to the foreground; the screen it
   /// drew is then drawn again, as the terminal may show anything by now.
   bool take_terminal() {
-    if (!guard_.engage(fd_.get(), std::string("\x1b[0m") + traits_.show_cursor)) {
+    if (!engage_guard() || !guard_.take_input()) {
       return false;
     }
+    input_taken_ = true;
     forget_terminal();
     return true;
+  }
+
+  /// Before the first byte reaches the terminal: from then on every way
+  /// out gives it back. The cursor the program hides is hidden again when
+  /// it is continued after a stop.
+  bool engage_guard() {
+    if (guard_.engaged()) {
+      return true;
+    }
+    const std::string give_back = std::string("\x1b[0m") + traits_.show_cursor;
+    const std::string take_back =
+        cursor_shape_ == CursorShape::hidden ? traits_.hide_cursor : std::string();
+    return guard_.engage(fd_.get(), give_back, take_back);
   }
 
   /// The terminal may show anything after a stop or a resize: draw it all
@@ -227,6 +238,20 @@ class TerminalConsole final : public Console {
   }
 
   void write_pending() {
+    if (pending_output_.empty()) {
+      return;
+    }
+    // A terminal that cannot be guarded is not drawn on; one given back at
+    // a stop is left to the job in front until the program takes it again
+    // (and draws it all anew then).
+    if (!output_gone_ && !engage_guard()) {
+      output_gone_ = true;
+    }
+    if (output_gone_ || !guard_.holds_terminal()) {
+      pending_output_.clear();
+      return;
+    }
+    guard_.mark_drawn();
     size_t done = 0;
     while (done < pending_output_.size() && !output_gone_) {
       const ssize_t count =
@@ -256,6 +281,8 @@ class TerminalConsole final : public Console {
   bool output_gone_ = false;
   std::string pending_input_;
   std::deque<int> queued_keys_;
+  /// The terminal reads raw keys: the first wait for a key has begun.
+  bool input_taken_ = false;
   bool input_gone_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/memory_platform.h"
+#include "platform/posix/fd.h"
 
 namespace quiplet {
 namespace {
@@ -73,6 +74,22 @@ class PseudoTerminal {
       timeout = 20;
     }
     return bytes;
+  }
+
+  /// All the terminal shows until process `child` has ended, read as it
+  /// comes so that a long write cannot fill the terminal's buffer. The
+  /// child is left to be reaped.
+  std::string shown_until_exit(pid_t child) const {
+    std::string bytes;
+    siginfo_t info{};
+    for (;;) {
+      bytes += shown(20);
+      info.si_pid = 0;
+      if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+          info.si_pid == child) {
+        return bytes + shown(20);
+      }
+    }
   }
 
   /// Types `keys` once the console reads raw keys: what is typed before
@@ -197,7 +214,7 @@ TEST_F(TerminalConsoleTest, FlushShowsTheClearedScreenAndTheEndGivesTheCursorBac
     EXPECT_EQ(pty.shown(), "\x1b[0m\x1b[H\x1b[2J\x1b[?25l");
     console->set_cursor_shape(CursorShape::normal);
   }
-  EXPECT_EQ(pty.shown(), "\x1b[?25h");
+  EXPECT_EQ(pty.shown(), "\x1b[0m\x1b[?25h");
 }
 
 TEST_F(TerminalConsoleTest, TheDatabasesCursorSequencesAreUsed) {
@@ -216,7 +233,7 @@ TEST_F(TerminalConsoleTest, TheDatabasesCursorSequencesAreUsed) {
     EXPECT_EQ(pty.shown(), "\x1b[0m\x1b[H\x1b[2J<hide>\x1b[0;1;33;44mx");
     console->set_cursor_shape(CursorShape::normal);
   }
-  EXPECT_EQ(pty.shown(), "\x1b[0m\r\r\n<show>");
+  EXPECT_EQ(pty.shown(), "\x1b[0m\r\r\n\x1b[0m<show>");
 }
 
 TEST_F(TerminalConsoleTest, DrawsBeforeWaitingAndEndsOnAFreshLine) {
@@ -244,23 +261,104 @@ TEST_F(TerminalConsoleTest, DrawsBeforeWaitingAndEndsOnAFreshLine) {
   EXPECT_EQ(pty.shown(), "\r\r\n\x1b[0m\x1b[?25h");
 }
 
+/// A cursor-show string longer than the few dozen bytes a terminal usually
+/// has, of harmless sequences, ending in the one that shows the cursor.
+std::string long_show_cursor(size_t repeats) {
+  std::string show;
+  for (size_t i = 0; i < repeats; ++i) {
+    show += "\x1b[0m";
+  }
+  return show + "\x1b[?25h";
+}
+
+struct SignalCase {
+  const char* name;
+  std::string show_cursor;
+  /// The signal comes while the program waits for a key, with the terminal
+  /// in raw mode; otherwise right after the first draw, as while a write
+  /// to a file blocks.
+  bool waiting_for_key;
+  /// What the terminal is last sent.
+  std::string given_back;
+};
+
+// A signal that ends the process, at any point after the first byte drawn:
+// the terminal gets the whole of what gives it back, and its modes.
 TEST_F(TerminalConsoleTest, ATerminatingSignalRestoresTheTerminalAndEndsTheProcess) {
+  const SignalCase cases[] = {
+      {"usual, waiting", "\x1b[?25h", true, "\x1b[0m\x1b[?25h"},
+      {"usual, drawn", "\x1b[?25h", false, "\x1b[0m\x1b[?25h"},
+      {"long, waiting", long_show_cursor(30), true, "\x1b[0m" + long_show_cursor(30)},
+      {"long, drawn", long_show_cursor(30), false, "\x1b[0m" + long_show_cursor(30)},
+      // More than the room kept for it: a full reset rather than a cut.
+      {"too long", long_show_cursor(2000), false,
+       "\x1b"
+       "c"},
+  };
   const struct termios before = pty.modes();
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalTraits traits = ecma48_traits(environment);
+      traits.show_cursor = c.show_cursor;
+      auto console = make_terminal_console(pty.open_terminal(), environment, true, traits);
+      console->set_cursor_shape(CursorShape::hidden);
+      console->clear_screen();
+      console->flush();
+      if (c.waiting_for_key) {
+        console->read_key();
+      }
+      raise(SIGTERM);
+      _exit(0);
+    }
+    if (c.waiting_for_key) {
+      pty.type_when_raw("k");
+    }
+    const std::string shown = pty.shown_until_exit(child);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    ASSERT_GE(shown.size(), c.given_back.size());
+    EXPECT_EQ(shown.substr(shown.size() - c.given_back.size()), c.given_back);
+    EXPECT_EQ(pty.modes().c_lflag, before.c_lflag);
+  }
+}
+
+// Output stopped (Ctrl-S, or a terminal that takes nothing): the first draw
+// blocks, and so would giving the terminal back; the signal still ends the
+// process after a short wait.
+TEST_F(TerminalConsoleTest, ASignalEndsTheProcessWhileTheTerminalTakesNothing) {
+  Fd terminal(pty.open_terminal());
+  ASSERT_EQ(tcflow(terminal.get(), TCOOFF), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     auto console = open();
-    console->read_key();
-    raise(SIGTERM);
+    console->set_cursor_shape(CursorShape::hidden);
+    console->clear_screen();
+    console->flush();
     _exit(0);
   }
-  pty.type_when_raw("k");
+  // Long enough for the child to block in its draw.
+  usleep(200 * 1000);
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const auto start = std::chrono::steady_clock::now();
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_EQ(pty.shown(), "\x1b[0m\x1b[?25h");
-  EXPECT_EQ(pty.modes().c_lflag, before.c_lflag);
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    usleep(20 * 1000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  tcflow(terminal.get(), TCOON);
+  EXPECT_EQ(ended, child) << "the process outlived the signal";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
 }  // namespace

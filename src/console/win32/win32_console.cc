@@ -18,7 +18,11 @@
 namespace quiplet {
 namespace {
 
-constexpr uint8_t NORMAL_ATTRIBUTE = 0x07;
+// Grey on black: what a console whose cells cannot be read is taken to show.
+constexpr uint8_t FALLBACK_ATTRIBUTE = 0x07;
+// On the PC the top bit of an attribute is blinking (or a bright
+// background), never a colour the program's own text should inherit.
+constexpr WORD BLINK_BIT = 0x80;
 
 /// The visible part of the console's buffer.
 SMALL_RECT visible_window(HANDLE output) {
@@ -32,12 +36,12 @@ SMALL_RECT visible_window(HANDLE output) {
 class Win32Console final : public Console {
  public:
   Win32Console(HANDLE input, HANDLE output, std::unique_ptr<ConsoleGuard> guard,
-               ConsoleLayout layout)
+               ConsoleLayout layout, uint8_t normal_attribute)
       : input_(input),
         output_(output),
         guard_(std::move(guard)),
         video_mode_(layout.video_mode),
-        screen_(layout.columns, layout.rows, NORMAL_ATTRIBUTE),
+        screen_(layout.columns, layout.rows, normal_attribute),
         window_(visible_window(output)) {}
 
   ~Win32Console() override {
@@ -211,6 +215,19 @@ class Win32Console final : public Console {
   bool input_gone_ = false;
 };
 
+/// The user's own colours: the attribute of the cell under the cursor at
+/// start-up, where the shell's next text would go, in the colours `color`
+/// or the window's properties chose.
+uint8_t normal_attribute(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& buffer) {
+  WORD attribute = 0;
+  DWORD read = 0;
+  if (!ReadConsoleOutputAttribute(output, &attribute, 1, buffer.dwCursorPosition, &read) ||
+      read != 1) {
+    return FALLBACK_ATTRIBUTE;
+  }
+  return static_cast<uint8_t>(attribute & 0xFF & ~BLINK_BIT);
+}
+
 HANDLE open_console_device(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
@@ -241,7 +258,8 @@ std::unique_ptr<Console> open_console(const Environment& environment) {
   const ConsoleLayout layout =
       choose_layout(buffer.dwSize.X, rows,
                     user_declines_color(environment) ? Palette::black_and_white : Palette::color);
-  return std::make_unique<Win32Console>(input, output, std::move(guard), layout);
+  return std::make_unique<Win32Console>(input, output, std::move(guard), layout,
+                                        normal_attribute(output, buffer));
 }
 
 }  // namespace quiplet

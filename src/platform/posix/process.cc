@@ -23,4 +23,8 @@ void prepare_process() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+std::vector<std::string> command_line_words(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 }  // namespace quiplet

@@ -9,19 +9,17 @@ namespace {
 
 class PosixStdStream : public StdStream {
  public:
-  explicit PosixStdStream(int fd)
-      : writer_(fd),
-        terminal_(isatty(fd) == 1),
-        utf8_(locale_is_utf8()),
-        glyphs_(terminal_ && utf8_) {}
+  explicit PosixStdStream(int fd) : writer_(fd), terminal_(isatty(fd) == 1) {}
   ~PosixStdStream() override { writer_.flush(); }
   PosixStdStream(const PosixStdStream&) = delete;
   PosixStdStream& operator=(const PosixStdStream&) = delete;
 
   void write(std::string_view text) override { writer_.write(text); }
   bool is_terminal() const override { return terminal_; }
-  bool shows_glyphs() const override { return glyphs_; }
-  bool locale_utf8() const override { return utf8_; }
+  // The locale is asked only by a run that shows text from the code page,
+  // not by --version.
+  bool shows_glyphs() const override { return terminal_ && locale_is_utf8(); }
+  bool locale_utf8() const override { return locale_is_utf8(); }
   void write_unix(std::string_view bytes) override { writer_.write_as_is(bytes); }
   bool flush() override {
     writer_.flush();
@@ -31,8 +29,6 @@ class PosixStdStream : public StdStream {
  private:
   CrlfWriter writer_;
   bool terminal_;
-  bool utf8_;
-  bool glyphs_;
 };
 
 }  // namespace

@@ -2,12 +2,22 @@
 
 #include <windows.h>
 
+#include "platform/command_line.h"
+#include "platform/win32/wide.h"
+
 namespace quiplet {
 
 void prepare_process() {
   // A path on a drive with no disk in it (A:\ with no floppy) fails as a
   // missing file instead of stopping the program with a system dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+// argv holds the words in the ANSI code page, where a name in another
+// script is lost or, worse, mapped to a look-alike that names another
+// file. The command line itself is Unicode.
+std::vector<std::string> command_line_words(int, char**) {
+  return split_command_line(to_utf8(GetCommandLineW()));
 }
 
 }  // namespace quiplet

@@ -1,23 +1,25 @@
 #include <windows.h>
 
 #include "platform/system.h"
+#include "platform/win32/wide.h"
 
 namespace quiplet {
 namespace {
 
-// Names and values are in the ANSI code page, as the command line the
-// program receives is.
+// Names and values are Unicode, given on as UTF-8, as file names are.
 class ProcessEnvironment : public Environment {
  public:
   std::optional<std::string> get(const std::string& name) const override {
-    if (name.empty() || name.find('=') != std::string::npos) {
+    if (name.empty() || name.find('=') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
       return std::nullopt;
     }
-    std::string value(256, '\0');
+    const std::wstring wide_name = to_wide(name);
+    std::wstring value(256, L'\0');
     for (;;) {
       SetLastError(ERROR_SUCCESS);
-      const DWORD size =
-          GetEnvironmentVariableA(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+      const DWORD size = GetEnvironmentVariableW(wide_name.c_str(), value.data(),
+                                                 static_cast<DWORD>(value.size()));
       if (size == 0) {
         // An empty variable is set; a missing one says so.
         if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
@@ -27,7 +29,7 @@ class ProcessEnvironment : public Environment {
       }
       if (size < value.size()) {
         value.resize(size);
-        return value;
+        return to_utf8(value);
       }
       // Too small: `size` is what it takes, the terminating NUL included.
       value.resize(size);

@@ -4,13 +4,14 @@
 
 #include "platform/system.h"
 #include "platform/win32/handle_writer.h"
+#include "platform/win32/wide.h"
 
 namespace quiplet {
 namespace {
 
 /// A standard stream that is the console: text is written as characters,
-/// so code-page-437 glyphs (passed on as UTF-8) show whatever the console's
-/// code page is.
+/// so code-page-437 glyphs and names in any script (passed on as UTF-8)
+/// show whatever the console's code page is.
 class ConsoleStdStream : public StdStream {
  public:
   explicit ConsoleStdStream(HANDLE handle) : handle_(handle) {}
@@ -26,13 +27,10 @@ class ConsoleStdStream : public StdStream {
     if (pending_.empty()) {
       return !failed_;
     }
-    std::wstring wide(pending_.size(), L'\0');
-    const int count =
-        MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(pending_.size()),
-                            wide.data(), static_cast<int>(wide.size()));
+    const std::wstring wide = to_wide(pending_);
     pending_.clear();
     const wchar_t* next = wide.data();
-    DWORD left = count > 0 ? static_cast<DWORD>(count) : 0;
+    auto left = static_cast<DWORD>(wide.size());
     while (left > 0) {
       DWORD written = 0;
       if (!WriteConsoleW(handle_, next, left, &written, nullptr) || written == 0) {
@@ -51,7 +49,9 @@ class ConsoleStdStream : public StdStream {
   bool failed_ = false;
 };
 
-/// A standard stream redirected to a file or pipe: the bytes as they are.
+/// A standard stream redirected to a file or pipe: the bytes as they are,
+/// so a name in a message arrives in UTF-8, which every Windows editor and
+/// PowerShell read, whatever the console's code page.
 class FileStdStream : public StdStream {
  public:
   explicit FileStdStream(HANDLE handle) : writer_(handle) {}

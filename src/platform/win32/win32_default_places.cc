@@ -1,12 +1,13 @@
 // The places of a program unpacked on Windows: the sample TAGLINES.TXT
 // beside quiplet.exe, the user's own file under %APPDATA%\quiplet and the
-// cache under %LOCALAPPDATA%\quiplet. Names are in the ANSI code page, as
-// the file system's and the environment's are.
+// cache under %LOCALAPPDATA%\quiplet. Names travel as UTF-8, as the file
+// system's and the environment's do, and meet Windows as UTF-16.
 #include <windows.h>
 
 #include <string>
 
 #include "platform/default_places.h"
+#include "platform/win32/wide.h"
 
 namespace quiplet {
 namespace {
@@ -39,18 +40,7 @@ std::optional<std::string> module_path() {
     }
     wide.resize(wide.size() * 2);
   }
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
-                                       static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string path(static_cast<size_t>(size), '\0');
-  BOOL lossy = FALSE;
-  if (size <= 0 ||
-      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                          path.data(), size, nullptr, &lossy) != size ||
-      lossy) {
-    // A name the code page cannot spell could not be opened by it either.
-    return std::nullopt;
-  }
-  return path;
+  return to_utf8(wide);
 }
 
 class Win32DefaultPlaces : public DefaultPlaces {
@@ -59,7 +49,7 @@ class Win32DefaultPlaces : public DefaultPlaces {
 
   // Names on Windows have no case: one look answers for every spelling.
   bool working_directory_holds(const std::string& name) override {
-    if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(native_path(name).c_str()) != INVALID_FILE_ATTRIBUTES) {
       return true;
     }
     const DWORD error = GetLastError();
@@ -92,10 +82,11 @@ class Win32DefaultPlaces : public DefaultPlaces {
       return std::nullopt;
     }
     const std::string directory = *local + PROGRAM_DIRECTORY;
-    if (!CreateDirectoryA(directory.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    const std::wstring native = native_path(directory);
+    if (!CreateDirectoryW(native.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       return std::nullopt;
     }
-    const DWORD attributes = GetFileAttributesA(directory.c_str());
+    const DWORD attributes = GetFileAttributesW(native.c_str());
     // A junction or link there could lead the cache anywhere.
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {

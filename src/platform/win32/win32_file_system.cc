@@ -1,12 +1,14 @@
 // Files on Windows: paths are native (drive letters, either slash, names
-// without case all handled by the system itself), in the ANSI code page
-// as the command line is.
+// without case all handled by the system itself), given as UTF-8 and
+// handed to the system's wide-character calls, so that a name in any
+// script reaches the file of exactly that name.
 #include <windows.h>
 
 #include <algorithm>
 
 #include "platform/system.h"
 #include "platform/win32/handle_writer.h"
+#include "platform/win32/wide.h"
 
 namespace quiplet {
 namespace {
@@ -75,7 +77,7 @@ HANDLE open_checked(const std::string& path, DWORD access, DWORD share, DWORD di
   const DWORD flags =
       FILE_ATTRIBUTE_NORMAL | (links == Links::REFUSE ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   OwnedHandle handle(
-      CreateFileA(path.c_str(), access, share, nullptr, disposition, flags, nullptr));
+      CreateFileW(native_path(path).c_str(), access, share, nullptr, disposition, flags, nullptr));
   if (!handle.valid()) {
     return INVALID_HANDLE_VALUE;
   }
@@ -215,7 +217,7 @@ DataOpening refused(DataOpenFailure failure) {
 /// a directory, cannot be made. Looked up only to choose the message.
 DataOpenFailure failure_for(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info) ||
+  if (!GetFileAttributesExW(native_path(path).c_str(), GetFileExInfoStandard, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
       (info.nFileSizeHigh == 0 && info.nFileSizeLow == 0 &&
        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)) {
@@ -270,7 +272,7 @@ class Win32FileSystem : public FileSystem {
     if (path.empty() || path.find('\0') != std::string::npos) {
       return std::nullopt;
     }
-    OwnedHandle handle(CreateFileA(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
+    OwnedHandle handle(CreateFileW(native_path(path).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid()) {
       return std::nullopt;

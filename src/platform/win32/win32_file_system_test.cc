@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,90 @@ TEST(Win32FileSystem, OutputThatIsTheKeptFileIsRefusedUntouched) {
   EXPECT_EQ(files->create_text(dir.at("tags.txt"), {tags->id()}), nullptr);
   EXPECT_EQ(dir.read("TAGS.TXT"), "one\r\ntwo\r\n");
   EXPECT_NE(files->create_text(dir.at("OTHER.TXT"), {tags->id()}), nullptr);
+}
+
+// A name outside every ANSI code page: taken through the code page it
+// would reach another file, or none.
+const std::string OMEGA_NAME = "\xCE\xA9mega.txt";
+const wchar_t* const OMEGA_WIDE = L"\u03A9mega.txt";
+
+TEST(Win32FileSystem, NamesInAnyScriptReachTheFileOfExactlyThatName) {
+  WinScratch dir;
+  // The scratch directory's path is plain ASCII.
+  const std::string narrow_dir = dir.at("");
+  const std::wstring wide_dir(narrow_dir.begin(), narrow_dir.end());
+  HANDLE made = CreateFileW((wide_dir + OMEGA_WIDE).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(made, "omega\r\n", 7, &written, nullptr);
+  CloseHandle(made);
+  // The look-alike the ANSI code page maps it to must not be what is read.
+  dir.write("Omega.txt", "impostor\r\n");
+
+  auto files = make_file_system();
+  auto input = files->open_input(dir.at(OMEGA_NAME));
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(read_all(*input), "omega\r\n");
+  EXPECT_TRUE(files->identify(dir.at(OMEGA_NAME)).has_value());
+
+  auto text = files->create_text(dir.at("Gr\xC3\xBC\xC3\x9F"
+                                        "e.box"),
+                                 {});
+  ASSERT_NE(text, nullptr);
+  text->write("box\n");
+  EXPECT_TRUE(text->finish());
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((wide_dir + L"Gr\u00FC\u00DFe.box").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  FindClose(search);
+  EXPECT_EQ(std::wstring(found.cFileName), L"Gr\u00FC\u00DFe.box");
+
+  DataOpening cache = files->open_data(dir.at("\xD0\xAE.cfg"));
+  ASSERT_NE(cache.file, nullptr);
+  EXPECT_NE(GetFileAttributesW((wide_dir + L"\u042E.cfg").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Win32FileSystem, PathsBeyondTheClassicLimitWork) {
+  WinScratch dir;
+  // Each folder within the limit of a name, the whole far beyond 260.
+  std::string path = dir.at("");
+  std::wstring wide = L"\\\\?\\" + std::wstring(path.begin(), path.end());
+  for (int i = 0; i < 4; ++i) {
+    const std::string folder(80, static_cast<char>('a' + i));
+    path += folder + "\\";
+    wide += std::wstring(folder.begin(), folder.end()) + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
+  }
+  ASSERT_GT(path.size(), 300u);
+  auto files = make_file_system();
+  {
+    auto text = files->create_text(path + "LONG.TXT", {});
+    ASSERT_NE(text, nullptr);
+    text->write("far\n");
+    EXPECT_TRUE(text->finish());
+  }
+  // Read back plainly, with slashes and a "..", and in the \\?\ form.
+  std::string slashed = path + "..\\" + std::string(80, 'd') + "\\LONG.TXT";
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  for (const std::string& name : {path + "long.txt", slashed, "\\\\?\\" + path + "LONG.TXT"}) {
+    SCOPED_TRACE(name);
+    auto input = files->open_input(name);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(read_all(*input), "far\r\n");
+  }
+  DataOpening cache = files->open_data(path + "quiplet.cfg");
+  EXPECT_NE(cache.file, nullptr);
+  EXPECT_TRUE(files->identify(path + "quiplet.cfg").has_value());
+  EXPECT_EQ(files->open_data(path + "NO\\quiplet.cfg").failure, DataOpenFailure::cannot_create);
+}
+
+TEST(Win32Environment, ValuesInAnyScriptComeAsUtf8) {
+  auto environment = make_process_environment();
+  SetEnvironmentVariableW(L"QUIPLET_TEST_WIDE", L"C:\\\u042E\u043B\u044F\\\u03A9");
+  EXPECT_EQ(environment->get("QUIPLET_TEST_WIDE"), "C:\\\xD0\xAE\xD0\xBB\xD1\x8F\\\xCE\xA9");
+  SetEnvironmentVariableW(L"QUIPLET_\u00DC", L"u");
+  EXPECT_EQ(environment->get("QUIPLET_\xC3\x9C"), "u");
 }
 
 TEST(Win32Environment, VariablesAsSetIncludingEmptyAndLongOnes) {

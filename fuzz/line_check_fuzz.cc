@@ -1,0 +1,100 @@
+// The line check on arbitrary bytes, against the byte-at-a-time reference
+// model: the taglines it says can show are the model's line reads a pick can
+// reach that are short enough once trimmed; its faults name lines of the
+// file, each once, in order; and a file with no fault and something to show
+// is one whose every reachable line read can be shown.
+//
+// Input: one byte of settings (bit 0 write the text's bytes as UTF-8
+// characters, by the rules of line_reads_fuzz; bits 1-3 the scanner's
+// block size), then the tagline file's bytes (at most 4 KB).
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/memory_file_system.h"
+#include "source/line_check.h"
+#include "source/line_reads.h"
+#include "source/random.h"
+#include "source/reference_text.h"
+#include "source/tagline_file.h"
+
+namespace quiplet {
+namespace {
+
+constexpr size_t TEXT_LIMIT = 4096;
+constexpr size_t BLOCK_SIZES[] = {1, 2, 3, 7, 64, 79, 80, 1024};
+
+/// A well-formed UTF-8 text from fuzz bytes: bytes under 0x80 stand for
+/// themselves, any other byte and the next make one two-byte character.
+std::string utf8_text(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto byte = static_cast<uint8_t>(bytes[i]);
+    if (byte < 0x80) {
+      text += static_cast<char>(byte);
+      continue;
+    }
+    uint8_t next = i + 1 < bytes.size() ? static_cast<uint8_t>(bytes[++i]) : 0;
+    text += static_cast<char>(0xC2 | (byte & 1));
+    text += static_cast<char>(0x80 | (next & 0x3F));
+  }
+  return text;
+}
+
+/// What the draw shows for a line read: up to its first NUL, less one byte.
+size_t trimmed_size(const std::string& read) {
+  size_t length = std::min(read.find('\0'), read.size());
+  return length == 0 ? 0 : length - 1;
+}
+
+uint64_t editor_lines(const std::string& text) {
+  auto feeds = static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  return feeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+}  // namespace
+}  // namespace quiplet
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quiplet;
+  FuzzInput input{data, size};
+  uint8_t settings = input.take_byte();
+  std::string text = input.rest(TEXT_LIMIT);
+  if ((settings & 1) != 0) {
+    text = utf8_text(text);
+  }
+  MemoryFileSystem files;
+  files.add_file("taglines.txt", text);
+  TaglineFile file{files.open_input("taglines.txt"), static_cast<uint32_t>(text.size()),
+                   TextScanner(BLOCK_SIZES[(settings >> 1) & 7])};
+
+  std::vector<uint64_t> fault_lines;
+  LineCheckSummary summary =
+      check_lines(file, [&](const LineFault& fault) { fault_lines.push_back(fault.line); });
+
+  ReferenceText model(text);
+  std::vector<std::string> reads = model.all_reads();
+  uint32_t reachable = std::min<uint32_t>(model.count(), RANDOM_MAX);
+  uint64_t taglines = 0;
+  for (uint32_t pick = 1; pick <= reachable; ++pick) {
+    taglines += trimmed_size(reads[pick - 1]) <= TAGLINE_LIMIT ? 1 : 0;
+  }
+  expect_equal(summary.taglines, taglines, "the taglines that can show are the model's");
+  expect(summary.encoding == model.encoding(), "the encoding is the model's");
+  expect_equal(summary.lines, editor_lines(text), "the lines are those an editor counts");
+  expect_equal(summary.faults, fault_lines.size(), "every fault is counted");
+  for (size_t i = 0; i < fault_lines.size(); ++i) {
+    expect(fault_lines[i] >= 1 && fault_lines[i] <= summary.lines, "a fault names a line",
+           "  line " + shown(fault_lines[i]) + " of " + shown(summary.lines));
+    expect(i == 0 || fault_lines[i] > fault_lines[i - 1], "faults come once each, in order");
+  }
+  if (fault_lines.empty() && summary.taglines > 0) {
+    expect_equal(taglines, uint64_t{model.count()}, "a file without faults shows every read");
+  }
+  return 0;
+}

@@ -1,0 +1,101 @@
+#include "driver/check_run.h"
+
+#include <optional>
+#include <string_view>
+
+#include "console/terminal_text.h"
+#include "source/tagline_file.h"
+
+namespace quiplet {
+namespace {
+
+/// Hands text on as Unix text: the report is read by people at a terminal
+/// and by editors and scripts, as a compiler's is.
+class UnixLines : public TextSink {
+ public:
+  explicit UnixLines(StdStream& out) : out_(out) {}
+  void write(std::string_view text) override { out_.write_unix(text); }
+  bool is_terminal() const override { return out_.is_terminal(); }
+  bool shows_glyphs() const override { return out_.shows_glyphs(); }
+
+ private:
+  StdStream& out_;
+};
+
+std::string counted(uint64_t count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+std::string characters(const LineFault& fault) {
+  return counted(fault.characters, "character");
+}
+
+/// A line of the report: the file's name as the user gave it (its control
+/// bytes shown, never obeyed, on a terminal), then the text.
+void write_line(StdStream& out, const std::string& name, const std::string& text) {
+  UnixLines lines(out);
+  UserTextSink(lines).write(name);
+  out.write_unix(text + "\n");
+}
+
+}  // namespace
+
+std::string fault_reason(const LineFault& fault) {
+  const std::string shown = std::to_string(fault.shown);
+  switch (fault.kind) {
+    case LineFaultKind::beyond_reach:
+      return "after the 32,767th line read; never drawn";
+    case LineFaultKind::no_line_end:
+      return "no line end; not counted";
+    case LineFaultKind::too_long:
+      return characters(fault) + "; at most 72 can be shown";
+    case LineFaultKind::nul_cut:
+      return "a NUL at character " + std::to_string(fault.nul_at) + "; " +
+             (fault.shown == 0 ? "none of it" : "only its first " + shown) + " can show";
+    case LineFaultKind::split_tail:
+      if (fault.shown > 0) {
+        return characters(fault) + "; only its last " + shown + " can ever show";
+      }
+      return characters(fault) + "; none of it can ever show";
+    case LineFaultKind::split_none:
+      return characters(fault) + (fault.line_end ? "" : " and no line end") +
+             "; none of it can ever show";
+    case LineFaultKind::split_pieces:
+      return characters(fault) + " and a NUL; only pieces of it can ever show";
+    case LineFaultKind::end_of_text:
+      return "a Ctrl-Z ends the text here; nothing after it is read";
+    case LineFaultKind::after_end_of_text:
+      return "after the Ctrl-Z on line " + std::to_string(fault.end_of_text_line) + "; never read";
+  }
+  return "";
+}
+
+int run_check(const TypedPath& tag_path, FileSystem& files, StdStream& out, StdStream& err) {
+  std::optional<TaglineFile> file;
+  if (tag_path.shown.size() <= PATH_CAPACITY) {
+    file = open_tagline_file(files, tag_path.as_typed);
+  }
+  if (!file) {
+    err.write("Cannot find/open ");
+    UserTextSink(err).write(tag_path.shown);
+    err.write("\n");
+    err.flush();
+    return 2;
+  }
+  const std::string& name = tag_path.as_typed;
+  LineCheckSummary summary = check_lines(*file, [&](const LineFault& fault) {
+    write_line(out, name, ":" + std::to_string(fault.line) + ": " + fault_reason(fault));
+  });
+  write_line(out, name,
+             ": " + counted(summary.lines, "line") + ", " + counted(summary.taglines, "tagline") +
+                 " can show, read as " +
+                 (summary.encoding == TextEncoding::utf8 ? "UTF-8" : "code page 437"));
+  if (!out.flush()) {
+    err.write("Error writing standard output\n");
+    err.flush();
+    return 2;
+  }
+  return summary.faults == 0 && summary.taglines > 0 ? 0 : 1;
+}
+
+}  // namespace quiplet

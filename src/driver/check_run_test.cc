@@ -1,0 +1,131 @@
+#include "driver/check_run.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/memory_file_system.h"
+#include "platform/memory_platform.h"
+
+namespace quiplet {
+namespace {
+
+struct ReportCase {
+  const char* name;
+  std::optional<std::string> text;  // the tagline file's bytes; none: no file
+  std::string out;
+  std::string err = "";
+  int status = 1;
+};
+
+const std::string X73 = std::string(73, 'x');
+
+// Every reason in its words, and the summary's forms. The figures behind
+// them are the line check's; here the words, the name and the status.
+TEST(RunCheckTest, WritesOneLinePerFaultThenTheSummary) {
+  const ReportCase cases[] = {
+      {"clean", "one\ntwo\n", "tags.txt: 2 lines, 2 taglines can show, read as code page 437\n", "",
+       0},
+      {"one line", "one\n", "tags.txt: 1 line, 1 tagline can show, read as code page 437\n", "", 0},
+      {"nothing to draw is a fault", "",
+       "tags.txt: 0 lines, 0 taglines can show, read as code page 437\n"},
+      {"too long", "a\n" + std::string(76, 'x') + "\n",
+       "tags.txt:2: 76 characters; at most 72 can be shown\n"
+       "tags.txt: 2 lines, 1 tagline can show, read as code page 437\n"},
+      {"only a tail", std::string(100, 'x') + "\nb\n",
+       "tags.txt:1: 100 characters; only its last 21 can ever show\n"
+       "tags.txt: 2 lines, 2 taglines can show, read as code page 437\n"},
+      {"an empty tail", std::string(79, 'x') + "\nb\n",
+       "tags.txt:1: 79 characters; none of it can ever show\n"
+       "tags.txt: 2 lines, 2 taglines can show, read as code page 437\n"},
+      {"no part", std::string(155, 'x') + "\nb\n",
+       "tags.txt:1: 155 characters; none of it can ever show\n"
+       "tags.txt: 2 lines, 1 tagline can show, read as code page 437\n"},
+      {"no line end", "a\nb",
+       "tags.txt:2: no line end; not counted\n"
+       "tags.txt: 2 lines, 1 tagline can show, read as code page 437\n"},
+      {"long without line end", "a\n" + std::string(100, 'x'),
+       "tags.txt:2: 100 characters and no line end; none of it can ever show\n"
+       "tags.txt: 2 lines, 1 tagline can show, read as code page 437\n"},
+      {"NUL", std::string("ab\0cd\n\0x\n", 9),
+       "tags.txt:1: a NUL at character 3; only its first 1 can show\n"
+       "tags.txt:2: a NUL at character 1; none of it can show\n"
+       "tags.txt: 2 lines, 2 taglines can show, read as code page 437\n"},
+      {"NUL in a long line", "ab" + std::string(1, '\0') + std::string(97, 'x') + "\n",
+       "tags.txt:1: 100 characters and a NUL; only pieces of it can ever show\n"
+       "tags.txt: 1 line, 2 taglines can show, read as code page 437\n"},
+      {"Ctrl-Z", "a\n\x1A\nb\n",
+       "tags.txt:2: a Ctrl-Z ends the text here; nothing after it is read\n"
+       "tags.txt:3: after the Ctrl-Z on line 2; never read\n"
+       "tags.txt: 3 lines, 1 tagline can show, read as code page 437\n"},
+      {"UTF-8", "\xE2\x80\x9C" + X73 + "\n" + "caf\xC3\xA9\n",
+       "tags.txt:1: 74 characters; at most 72 can be shown\n"
+       "tags.txt: 2 lines, 1 tagline can show, read as UTF-8\n"},
+      {"missing", std::nullopt, "", "Cannot find/open tags.txt\r\n", 2},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    if (c.text) {
+      files.add_file("Tags.txt", *c.text);
+    }
+    MemoryStream out;
+    MemoryStream err;
+    EXPECT_EQ(run_check(TypedPath{"Tags.txt", "tags.txt"}, files, out, err), c.status);
+    std::string expected = c.out;
+    // The report names the file as it was typed.
+    for (size_t at = expected.find("tags.txt"); at != std::string::npos;
+         at = expected.find("tags.txt", at + 1)) {
+      expected[at] = 'T';
+    }
+    EXPECT_EQ(out.bytes, expected);
+    EXPECT_EQ(err.bytes, c.err);
+  }
+}
+
+TEST(RunCheckTest, BeyondTheReachOfPicks) {
+  MemoryFileSystem files;
+  std::string text;
+  for (int i = 0; i < 32768; ++i) {
+    text += "x\n";
+  }
+  files.add_file("tags.txt", text);
+  MemoryStream out;
+  MemoryStream err;
+  EXPECT_EQ(run_check(TypedPath{"tags.txt", "tags.txt"}, files, out, err), 1);
+  EXPECT_EQ(out.bytes,
+            "tags.txt:32768: after the 32,767th line read; never drawn\n"
+            "tags.txt: 32768 lines, 32767 taglines can show, read as code page 437\n");
+}
+
+TEST(RunCheckTest, ANameOnATerminalCannotActAsACommand) {
+  MemoryFileSystem files;
+  files.add_file("a\x1B[2Jb", "x\n");
+  MemoryStream out(/*glyphs=*/false, /*terminal=*/true);
+  MemoryStream err;
+  EXPECT_EQ(run_check(TypedPath{"a\x1B[2Jb", "a\x1B[2Jb"}, files, out, err), 0);
+  EXPECT_EQ(out.bytes.find('\x1B'), std::string::npos) << out.bytes;
+}
+
+TEST(RunCheckTest, AReportThatCannotBeWrittenFails) {
+  MemoryFileSystem files;
+  files.add_file("tags.txt", "x\n");
+  MemoryStream out;
+  out.writes_fail = true;
+  MemoryStream err;
+  EXPECT_EQ(run_check(TypedPath{"tags.txt", "tags.txt"}, files, out, err), 2);
+  EXPECT_EQ(err.bytes, "Error writing standard output\r\n");
+}
+
+TEST(RunCheckTest, TooLongAPathCannotBeOpened) {
+  MemoryFileSystem files;
+  const std::string path(PATH_CAPACITY + 1, 'a');
+  MemoryStream out;
+  MemoryStream err;
+  EXPECT_EQ(run_check(TypedPath{path, path}, files, out, err), 2);
+  EXPECT_EQ(out.bytes, "");
+}
+
+}  // namespace
+}  // namespace quiplet

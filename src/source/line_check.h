@@ -1,0 +1,61 @@
+// Which lines of a tagline file can never be shown whole, and why: the
+// rules of line reads, trimming and picks, turned round to speak of the
+// lines a person edits rather than the line reads a draw makes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "source/tagline_file.h"
+#include "source/text_encoding.h"
+
+namespace quiplet {
+
+enum class LineFaultKind {
+  /// Its line read comes after the last one a pick can reach.
+  beyond_reach,
+  /// The last line of the text, without a line end and too short to fill a
+  /// line read: never counted.
+  no_line_end,
+  /// One line read, but more than 72 characters once its last is dropped.
+  too_long,
+  /// A NUL ends what can show of it early.
+  nul_cut,
+  /// Read in pieces; only the last piece can show, as a tagline of its own
+  /// (`shown` characters, possibly none).
+  split_tail,
+  /// Read in pieces, none of which can show.
+  split_none,
+  /// Read in pieces, a NUL making some other piece than the last one show.
+  split_pieces,
+  /// It holds the Ctrl-Z that ends the text, and something that matters
+  /// stands after it.
+  end_of_text,
+  /// After the line with the Ctrl-Z that ends the text: never read.
+  after_end_of_text,
+};
+
+struct LineFault {
+  uint64_t line = 0;  // from 1, as an editor numbers lines
+  LineFaultKind kind = LineFaultKind::too_long;
+  uint64_t characters = 0;        // the line's characters, its line end not counted
+  uint64_t shown = 0;             // how many of them can show
+  uint64_t nul_at = 0;            // where its first NUL stands, from 1
+  bool line_end = true;           // false when the text ends inside the line
+  uint64_t end_of_text_line = 0;  // the line holding the Ctrl-Z
+};
+
+struct LineCheckSummary {
+  uint64_t lines = 0;     // lines as an editor counts them, the text's end ignored
+  uint64_t taglines = 0;  // line reads a pick can reach that can show
+  TextEncoding encoding = TextEncoding::cp437;
+  uint64_t faults = 0;  // lines reported
+};
+
+/// Reads the whole file and hands `report` one LineFault for each line that
+/// cannot be shown whole, in the order of the lines. Memory stays the same
+/// whatever the file's size. Leaves the file wherever the last pass ended.
+LineCheckSummary check_lines(TaglineFile& file,
+                             const std::function<void(const LineFault&)>& report);
+
+}  // namespace quiplet

@@ -1,0 +1,181 @@
+#include "source/line_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+
+namespace quiplet {
+namespace {
+
+const char* kind_name(LineFaultKind kind) {
+  switch (kind) {
+    case LineFaultKind::beyond_reach:
+      return "beyond_reach";
+    case LineFaultKind::no_line_end:
+      return "no_line_end";
+    case LineFaultKind::too_long:
+      return "too_long";
+    case LineFaultKind::nul_cut:
+      return "nul_cut";
+    case LineFaultKind::split_tail:
+      return "split_tail";
+    case LineFaultKind::split_none:
+      return "split_none";
+    case LineFaultKind::split_pieces:
+      return "split_pieces";
+    case LineFaultKind::end_of_text:
+      return "end_of_text";
+    case LineFaultKind::after_end_of_text:
+      return "after_end_of_text";
+  }
+  return "?";
+}
+
+/// A fault as "line kind" and the figures its kind speaks of.
+std::string described(const LineFault& fault) {
+  std::string text = std::to_string(fault.line) + " " + kind_name(fault.kind);
+  switch (fault.kind) {
+    case LineFaultKind::too_long:
+      return text + " " + std::to_string(fault.characters);
+    case LineFaultKind::nul_cut:
+      return text + " at " + std::to_string(fault.nul_at) + " shows " + std::to_string(fault.shown);
+    case LineFaultKind::split_tail:
+      return text + " " + std::to_string(fault.characters) + " shows " +
+             std::to_string(fault.shown);
+    case LineFaultKind::split_none:
+    case LineFaultKind::split_pieces:
+      return text + " " + std::to_string(fault.characters) + (fault.line_end ? "" : " unended");
+    case LineFaultKind::after_end_of_text:
+      return text + " of " + std::to_string(fault.end_of_text_line);
+    default:
+      return text;
+  }
+}
+
+struct CheckCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> faults;
+  uint64_t lines;
+  uint64_t taglines;
+  TextEncoding encoding = TextEncoding::cp437;
+};
+
+std::string chars(size_t count, char c = 'x') {
+  return std::string(count, c);
+}
+
+std::string repeated(size_t count, const std::string& piece) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
+const std::string E_ACUTE = "\xC3\xA9";
+
+TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
+  const CheckCase cases[] = {
+      {"clean", "one\ntwo\n\n", {}, 3, 3},
+      {"empty", "", {}, 0, 0},
+      {"72 shows, 73 and 78 do not",
+       chars(72) + "\n" + chars(73) + "\n" + chars(78) + "\n",
+       {"2 too_long 73", "3 too_long 78"},
+       3,
+       1},
+      {"CR LF ends count no character", chars(72) + "\r\n" + chars(73) + "\r\n",
+       {"2 too_long 73"}, 2, 1},
+      {"100 characters show their last 21", "a\n" + chars(100) + "\n", {"2 split_tail 100 shows 21"},
+       2, 2},
+      {"79 characters leave an empty tail", chars(79) + "\n", {"1 split_tail 79 shows 0"}, 1, 1},
+      {"a tail too long shows nothing", chars(79 + 76) + "\n", {"1 split_none 155"}, 1, 0},
+      {"last line without line end", "a\nlast", {"2 no_line_end"}, 2, 1},
+      {"a long last line without line end", "a\n" + chars(100), {"2 split_none 100 unended"}, 2,
+       1},
+      {"79 without line end is counted, never shown", chars(79), {"1 too_long 79"}, 1, 0},
+      {"a NUL cuts the line and one more", "abc" + std::string(1, '\0') + "def\n",
+       {"1 nul_cut at 4 shows 2"}, 1, 1},
+      {"a NUL lets a long line's head show",
+       "abcd" + std::string(1, '\0') + chars(95) + "\n",
+       {"1 split_pieces 100"},
+       1,
+       2},
+      {"a NUL in a line too long", chars(75) + std::string(1, '\0') + "\n", {"1 too_long 76"}, 1,
+       0},
+      {"Ctrl-Z at the end loses nothing", "a\r\n\x1A\x1A\x1A", {}, 2, 1},
+      {"Ctrl-Z after the last line end", "a\n\x1A\r\n", {}, 2, 1},
+      {"Ctrl-Z after a line without end", "a\nb\x1A", {"2 no_line_end"}, 2, 1},
+      {"lines after a Ctrl-Z",
+       "a\n\x1A\nb\n\r\nc",
+       {"2 end_of_text", "3 after_end_of_text of 2", "5 after_end_of_text of 2"},
+       5,
+       1},
+      {"a Ctrl-Z inside a line", "a\nb\x1A" "c\nd\n", {"2 end_of_text", "3 after_end_of_text of 2"},
+       3, 1},
+      {"UTF-8 counts characters",
+       repeated(72, E_ACUTE) + "\n" + repeated(73, E_ACUTE) + "\n",
+       {"2 too_long 73"},
+       2,
+       1,
+       TextEncoding::utf8},
+      {"UTF-8 pieces count characters", repeated(100, E_ACUTE) + "\n",
+       {"1 split_tail 100 shows 21"}, 1, 1, TextEncoding::utf8},
+      {"byte order mark", "\xEF\xBB\xBF" + chars(72) + "\n", {}, 1, 1, TextEncoding::utf8},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    files.add_file("tags.txt", c.text);
+    std::optional<TaglineFile> file = open_tagline_file(files, "tags.txt");
+    ASSERT_TRUE(file);
+    std::vector<std::string> faults;
+    LineCheckSummary summary =
+        check_lines(*file, [&](const LineFault& fault) { faults.push_back(described(fault)); });
+    EXPECT_EQ(faults, c.faults);
+    EXPECT_EQ(summary.faults, c.faults.size());
+    EXPECT_EQ(summary.lines, c.lines);
+    EXPECT_EQ(summary.taglines, c.taglines);
+    EXPECT_EQ(summary.encoding, c.encoding);
+  }
+}
+
+// The limit is on line reads, not lines: a long line before it takes two,
+// and moves the limit one line up.
+TEST(CheckLinesTest, LinesAfterThe32767thLineReadAreNeverDrawn) {
+  struct ReachCase {
+    const char* name;
+    std::string head;
+    uint64_t first_unreached;
+  } cases[] = {
+      {"short lines", "", 32768},
+      {"after a long line", chars(100) + "\n", 32767},
+  };
+  constexpr uint64_t LINES = 32770;
+  for (const ReachCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    const uint64_t head_lines = c.head.empty() ? 0 : 1;
+    files.add_file("tags.txt", c.head + repeated(LINES - head_lines, "x\n"));
+    std::optional<TaglineFile> file = open_tagline_file(files, "tags.txt");
+    ASSERT_TRUE(file);
+    std::vector<std::string> faults;
+    LineCheckSummary summary =
+        check_lines(*file, [&](const LineFault& fault) { faults.push_back(described(fault)); });
+    std::vector<std::string> expected;
+    if (head_lines) {
+      expected.push_back("1 split_tail 100 shows 21");
+    }
+    for (uint64_t line = c.first_unreached; line <= LINES; ++line) {
+      expected.push_back(std::to_string(line) + " beyond_reach");
+    }
+    EXPECT_EQ(faults, expected);
+    EXPECT_EQ(summary.taglines, 32767 - head_lines);  // the long line's head never shows
+  }
+}
+
+}  // namespace
+}  // namespace quiplet
