@@ -93,26 +93,28 @@ CachePlace cache_place(TaglinePlace tagline_place, Surroundings& s) {
 }
 
 /// The files no output may be: the tagline file, which the run reads, and
-/// the cache file, whose record a later run would write over the box.
+/// the cache file (`cache`, when there is one), whose record a later run
+/// would write over the box.
 std::vector<FileId> kept_files(const std::optional<TaglineFile>& tagline_file,
-                               const CachePlace& cache, Surroundings& s) {
+                               const std::optional<FileId>& cache) {
   std::vector<FileId> kept;
   if (tagline_file) {
     kept.push_back(tagline_file->stream->id());
   }
-  if (cache.path) {
-    if (std::optional<FileId> id = s.files.identify(*cache.path)) {
-      kept.push_back(*id);
-    }
+  if (cache) {
+    kept.push_back(*cache);
   }
   return kept;
 }
 
 /// True when the box's file has become the cache file: a new output under
 /// the cache's name, made by the scan before any cache existed. The cache
-/// would then write its record over the box.
-bool output_is_new_cache(const RunSettings& settings, const CachePlace& cache, Surroundings& s) {
-  if (!settings.out_enabled || !cache.path) {
+/// would then write its record over the box. Where the cache existed
+/// before the scan, the scan itself refused any output that was it, and
+/// nothing is looked up again.
+bool output_is_new_cache(const RunSettings& settings, const CachePlace& cache,
+                         const std::optional<FileId>& cache_before, Surroundings& s) {
+  if (!settings.out_enabled || cache_before || !cache.path) {
     return false;
   }
   std::optional<FileId> id = s.files.identify(*cache.path);
@@ -202,8 +204,11 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   FoundTagline found = open_tagline(final_tag_path(words), s);
   std::optional<TaglineFile>& tagline_file = found.file;
   const CachePlace cache = cache_place(found.place, s);
+  const std::optional<FileId> cache_before =
+      cache.path ? s.files.identify(*cache.path) : std::nullopt;
 
-  const ScanOutcome outcome = scan_options(words, settings, s.files, kept_files(tagline_file, cache, s));
+  const ScanOutcome outcome =
+      scan_options(words, settings, s.files, kept_files(tagline_file, cache_before));
   switch (outcome) {
     case ScanOutcome::go_on:
       break;
@@ -216,7 +221,7 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
       report_file(s, "Cannot find/open ", settings.out_path);
       return error_exit(s);
   }
-  if (output_is_new_cache(settings, cache, s)) {
+  if (output_is_new_cache(settings, cache, cache_before, s)) {
     report_file(s, "Cannot find/open ", settings.out_path);
     return error_exit(s);
   }

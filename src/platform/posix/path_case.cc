@@ -56,7 +56,13 @@ EntryMatch find_entry_ignoring_case(const std::string& directory, std::string_vi
 
 std::optional<std::string> match_path_case(const std::string& posix_path) {
   std::string resolved = posix_path.starts_with('/') ? "/" : "";
-  bool searching = true;
+  // Nearly always the path exists as written: one look at the whole of it
+  // then stands for a look at each of its components.
+  const bool whole_exists = exists_as_written(posix_path);
+  // While every component so far is kept as written, the last one is the
+  // whole path, already known to be missing when it is reached.
+  bool as_written = true;
+  bool searching = !whole_exists;
   size_t start = 0;
   while (start <= posix_path.size()) {
     size_t end = posix_path.find('/', start);
@@ -71,9 +77,15 @@ std::optional<std::string> match_path_case(const std::string& posix_path) {
     if (!resolved.empty() && !resolved.ends_with('/')) {
       resolved += '/';
     }
-    if (!searching) {
+    const bool last =
+        start > posix_path.size() || posix_path.find_first_not_of('/', start) == std::string::npos;
+    if (whole_exists) {
+      // Kept as written.
+    } else if (!searching) {
       component = lower_ascii(component);
-    } else if (component != "." && component != ".." && !exists_as_written(resolved + component)) {
+    } else if (component != "." && component != ".." &&
+               ((last && as_written) || !exists_as_written(resolved + component))) {
+      as_written = false;
       EntryMatch found = find_entry_ignoring_case(resolved, component);
       if (found.match == Match::several) {
         return std::nullopt;

@@ -57,6 +57,14 @@ TEST_F(PathCaseTest, MatchesEachComponentLikeDos) {
       {"/home\\", "/Home/"},
       // A file is no directory: nothing is found below it.
       {"/tags.txt/X", "/Tags.TXT/x"},
+      // A path that exists as written keeps its names, tidied the same way.
+      {"//Home///Me/./Tags.txt", "/Home/Me/./Tags.txt"},
+      {"/Home/../Tags.TXT", "/Home/../Tags.TXT"},
+      {"/Home/Me/", "/Home/Me/"},
+      // A file named with a trailing "/" is not found as written by the
+      // system, yet its name is.
+      {"/Tags.TXT/", "/Tags.TXT/"},
+      {"/tags.txt/", "/Tags.TXT/"},
   };
   for (const ResolveCase& c : cases) {
     std::optional<std::string> resolved = resolve_dos_path(dir_.path() + c.given);

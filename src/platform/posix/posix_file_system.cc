@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/crlf_writer.h"
+#include "platform/dos_path.h"
 #include "platform/locale.h"
 #include "platform/path_case.h"
 #include "platform/posix.h"
@@ -242,9 +243,19 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::optional<FileId> identify(const std::string& dos_path) override {
-    std::optional<std::string> path = resolve_dos_path(dos_path);
+    if (dos_path.empty()) {
+      return std::nullopt;
+    }
     struct stat info;
-    if (!path || stat(path->c_str(), &info) != 0) {
+    // A name found as written is the name matching would give, so its one
+    // look-up is enough; only a name missing as written is matched, and
+    // looked up again only when matching found another.
+    const std::string as_written = to_posix_path(dos_path);
+    if (stat(as_written.c_str(), &info) == 0) {
+      return id_of(info);
+    }
+    std::optional<std::string> path = resolve_dos_path(dos_path);
+    if (!path || *path == as_written || stat(path->c_str(), &info) != 0) {
       return std::nullopt;
     }
     return id_of(info);
