@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/cpu.h"
 #include "source/text_scanner.h"
 
 #if defined(__x86_64__)
@@ -363,8 +364,7 @@ bool tally_kernel_available(TallyKernel kernel) {
     case TallyKernel::sse2:
       return true;
     case TallyKernel::avx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("popcnt");
+      return cpu_runs_avx2();
 #endif
     default:
       return false;

@@ -56,7 +56,9 @@ Fd open_checked(std::string_view dos_path, int flags, Accept accept, struct stat
   }
   bool accepted = fstat(fd.get(), &info) == 0 &&
                   (accept == Accept::REGULAR_ONLY ? S_ISREG(info.st_mode) : !S_ISDIR(info.st_mode));
-  if (!accepted || !make_blocking(fd.get())) {
+  // Reads and writes of a regular file never wait on O_NONBLOCK, so only
+  // other kinds of file are put back into blocking mode.
+  if (!accepted || (!S_ISREG(info.st_mode) && !make_blocking(fd.get()))) {
     return Fd();
   }
   return fd;
@@ -149,10 +151,12 @@ class PosixData : public DataFile {
 
 class PosixTextFile : public OutputFile {
  public:
-  explicit PosixTextFile(Fd fd)
+  /// `info` is what the descriptor says of the file: a regular file is
+  /// never a terminal, so the system is not asked.
+  PosixTextFile(Fd fd, const struct stat& info)
       : fd_(std::move(fd)),
         writer_(fd_.get()),
-        terminal_(isatty(fd_.get()) == 1),
+        terminal_(!S_ISREG(info.st_mode) && isatty(fd_.get()) == 1),
         glyphs_(terminal_ && locale_is_utf8()) {}
   // What is still buffered reaches the file before it is closed.
   ~PosixTextFile() override { finish(); }
@@ -276,7 +280,7 @@ class PosixFileSystem : public FileSystem {
         (S_ISREG(info.st_mode) && ftruncate(fd.get(), 0) != 0)) {
       return nullptr;
     }
-    return std::make_unique<PosixTextFile>(std::move(fd));
+    return std::make_unique<PosixTextFile>(std::move(fd), info);
   }
 };
 

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <optional>
+
 #include "platform/crlf_writer.h"
 #include "platform/locale.h"
 #include "platform/posix.h"
@@ -9,16 +11,22 @@ namespace {
 
 class PosixStdStream : public StdStream {
  public:
-  explicit PosixStdStream(int fd) : writer_(fd), terminal_(isatty(fd) == 1) {}
+  explicit PosixStdStream(int fd) : fd_(fd), writer_(fd) {}
   ~PosixStdStream() override { writer_.flush(); }
   PosixStdStream(const PosixStdStream&) = delete;
   PosixStdStream& operator=(const PosixStdStream&) = delete;
 
   void write(std::string_view text) override { writer_.write(text); }
-  bool is_terminal() const override { return terminal_; }
+  // Asked when first needed: standard error, for one, is seldom written.
+  bool is_terminal() const override {
+    if (!terminal_) {
+      terminal_ = isatty(fd_) == 1;
+    }
+    return *terminal_;
+  }
   // The locale is asked only by a run that shows text from the code page,
   // not by --version.
-  bool shows_glyphs() const override { return terminal_ && locale_is_utf8(); }
+  bool shows_glyphs() const override { return is_terminal() && locale_is_utf8(); }
   bool locale_utf8() const override { return locale_is_utf8(); }
   void write_unix(std::string_view bytes) override { writer_.write_as_is(bytes); }
   bool flush() override {
@@ -27,8 +35,9 @@ class PosixStdStream : public StdStream {
   }
 
  private:
+  int fd_;
   CrlfWriter writer_;
-  bool terminal_;
+  mutable std::optional<bool> terminal_;
 };
 
 }  // namespace
