@@ -92,7 +92,7 @@ TypedPath final_tag_path(const std::vector<std::string>& words) {
       break;
     }
     if (kind == WordKind::tag_path) {
-      path = TypedPath{value_of(words[i]), value_of(word)};
+      path = TypedPath{value_of(words[i]), value_of(word), TagPathSource::named};
     }
   }
   return path;

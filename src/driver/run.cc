@@ -18,6 +18,7 @@
 #include "source/cache.h"
 #include "source/draw.h"
 #include "source/tagline_file.h"
+#include "source/tagline_search.h"
 
 namespace quiplet {
 namespace {
@@ -53,12 +54,42 @@ int error_exit(Surroundings& s) {
 
 /// Opened before any output file, so that an output naming the same file
 /// can be told by the open file itself; a failure is reported only in its
-/// turn, after the option scan and the colours.
-std::optional<TaglineFile> open_tagline(const TypedPath& tag_path, Surroundings& s) {
+/// turn, after the option scan and the colours. A run that names no file
+/// and has none in the current directory looks in the default places.
+FoundTagline open_tagline(const TypedPath& tag_path, Surroundings& s) {
   if (tag_path.shown.size() > PATH_CAPACITY) {
-    return std::nullopt;
+    return FoundTagline{std::nullopt, TaglinePlace::given, tag_path.shown};
   }
-  return open_tagline_file(s.files, tag_path.as_typed);
+  if (tag_path.source == TagPathSource::default_name) {
+    return find_default_tagline(tag_path.as_typed, s.files, s.places);
+  }
+  return FoundTagline{open_tagline_file(s.files, tag_path.as_typed), TaglinePlace::given,
+                      tag_path.shown};
+}
+
+/// How a cache that cannot be kept is met.
+enum class CacheFailure {
+  /// With its message and the usage text: the user chose its place.
+  reported,
+  /// In silence, by counting the file: the place is the program's choice.
+  passed_over,
+};
+
+/// Where the run keeps its count: nothing when no cache can be kept.
+struct CachePlace {
+  std::optional<std::string> path;
+  CacheFailure failure = CacheFailure::reported;
+};
+
+/// QUIPLET's directory, or the current one, as ever; but a run whose file
+/// was found outside the current directory has nothing of its own there and
+/// leaves it untouched: its count goes to the user's cache directory.
+CachePlace cache_place(TaglinePlace tagline_place, Surroundings& s) {
+  if (tagline_place == TaglinePlace::given || cache_directory_chosen(s.environment) ||
+      s.places == nullptr) {
+    return CachePlace{cache_path(s.environment), CacheFailure::reported};
+  }
+  return CachePlace{s.places->user_cache_path(), CacheFailure::passed_over};
 }
 
 /// The files no output may be: the tagline file, which the run reads, and
@@ -81,23 +112,35 @@ std::vector<FileId> kept_files(const std::optional<TaglineFile>& tagline_file,
 /// would then write its record over the box. Where the cache existed
 /// before the scan, the scan itself refused any output that was it, and
 /// nothing is looked up again.
-bool output_is_new_cache(const RunSettings& settings, const std::optional<FileId>& cache_before,
-                         Surroundings& s) {
-  if (!settings.out_enabled || cache_before) {
+bool output_is_new_cache(const RunSettings& settings, const CachePlace& cache,
+                         const std::optional<FileId>& cache_before, Surroundings& s) {
+  if (!settings.out_enabled || cache_before || !cache.path) {
     return false;
   }
-  std::optional<FileId> cache = s.files.identify(cache_path(s.environment));
-  return cache && cache == s.files.identify(settings.out_path_as_typed);
+  std::optional<FileId> id = s.files.identify(*cache.path);
+  return id && id == s.files.identify(settings.out_path_as_typed);
+}
+
+/// The line count from the run's cache. A cache in a place of the
+/// program's choosing that cannot be kept costs a count, never the run.
+LineCount obtain_count(TaglineFile& tagline_file, const CachePlace& cache, Surroundings& s) {
+  if (cache.path) {
+    LineCount count = obtain_line_count_at(tagline_file, s.files, *cache.path);
+    if (count.status == CacheStatus::ok || cache.failure == CacheFailure::reported) {
+      return count;
+    }
+  }
+  return LineCount{CacheStatus::ok, count_lines(tagline_file), CountSource::count};
 }
 
 /// The first pass's draw. A count from the record that offers nothing to
 /// draw may be out of date (the file edited to the same size): the file is
 /// counted once more and the record rewritten before the run gives up.
 std::optional<DrawnTagline> draw_checking_count(TaglineFile& tagline_file, LineCount& count,
-                                                Surroundings& s) {
+                                                const CachePlace& cache, Surroundings& s) {
   std::optional<DrawnTagline> drawn = draw_tagline(tagline_file, count.line_count, s.clock);
-  if (!drawn && count.source == CountSource::record) {
-    count = recount_line_count(tagline_file, s.files, s.environment);
+  if (!drawn && count.source == CountSource::record && cache.path) {
+    count = recount_line_count_at(tagline_file, s.files, *cache.path);
     drawn = draw_tagline(tagline_file, count.line_count, s.clock);
   }
   return drawn;
@@ -158,8 +201,11 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   RunSettings settings;
   start_up(settings, s.console);
   const ColorSet screen_defaults{settings.bg_name, settings.fg_name};
-  std::optional<TaglineFile> tagline_file = open_tagline(final_tag_path(words), s);
-  const std::optional<FileId> cache_before = s.files.identify(cache_path(s.environment));
+  FoundTagline found = open_tagline(final_tag_path(words), s);
+  std::optional<TaglineFile>& tagline_file = found.file;
+  const CachePlace cache = cache_place(found.place, s);
+  const std::optional<FileId> cache_before =
+      cache.path ? s.files.identify(*cache.path) : std::nullopt;
 
   const ScanOutcome outcome =
       scan_options(words, settings, s.files, kept_files(tagline_file, cache_before));
@@ -175,7 +221,7 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
       report_file(s, "Cannot find/open ", settings.out_path);
       return error_exit(s);
   }
-  if (output_is_new_cache(settings, cache_before, s)) {
+  if (output_is_new_cache(settings, cache, cache_before, s)) {
     report_file(s, "Cannot find/open ", settings.out_path);
     return error_exit(s);
   }
@@ -196,7 +242,11 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
     report_file(s, "Cannot find/open ", settings.tag_path);
     return error_exit(s);
   }
-  LineCount count = obtain_line_count(*tagline_file, s.files, s.environment);
+  // A file found elsewhere is named by where it was found.
+  if (found.place != TaglinePlace::given) {
+    settings.tag_path = found.path;
+  }
+  LineCount count = obtain_count(*tagline_file, cache, s);
   if (count.status == CacheStatus::open_failed) {
     report_file(s, "Error opening QUIPLET.CFG", "");
     return error_exit(s);
@@ -207,7 +257,7 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
   }
 
   for (;;) {
-    std::optional<DrawnTagline> drawn = draw_checking_count(*tagline_file, count, s);
+    std::optional<DrawnTagline> drawn = draw_checking_count(*tagline_file, count, cache, s);
     if (!drawn) {
       report_file(s, "No tagline can be drawn from ", settings.tag_path);
       return error_exit(s);

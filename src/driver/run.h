@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "platform/clock.h"
+#include "platform/default_places.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/text_sink.h"
@@ -20,6 +21,9 @@ struct Surroundings {
   const Environment& environment;
   StdStream& out;
   StdStream& err;
+  /// Where a run that names no tagline file looks when the current
+  /// directory holds none; without them, it looks nowhere else.
+  DefaultPlaces* places = nullptr;
 };
 
 /// Runs the program on `words` (the first is the program's own path and is

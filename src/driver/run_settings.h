@@ -21,9 +21,15 @@ inline constexpr const char* DEFAULT_TAG_PATH = "TAGLINES.TXT";
 /// from the command line) and as typed. A file is looked up by the name as
 /// typed, so that of two names differing only in case the one meant is
 /// found.
+enum class TagPathSource {
+  default_name,  // no /T: DEFAULT_TAG_PATH, or a file found in its stead
+  named,         // a /T word
+};
+
 struct TypedPath {
   std::string as_typed = DEFAULT_TAG_PATH;
   std::string shown = DEFAULT_TAG_PATH;
+  TagPathSource source = TagPathSource::default_name;
 };
 
 struct RunSettings {

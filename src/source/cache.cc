@@ -93,10 +93,19 @@ std::string cache_path(const Environment& environment) {
   return path + CACHE_NAME;
 }
 
+bool cache_directory_chosen(const Environment& environment) {
+  return environment.get(CACHE_VARIABLE).has_value();
+}
+
 LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const Environment& environment) {
+  return obtain_line_count_at(file, files, cache_path(environment));
+}
+
+LineCount obtain_line_count_at(TaglineFile& file, FileSystem& files,
+                               const std::string& cache_file) {
   // The cache file is opened or created before anything is counted, so a
   // cache that cannot be kept ends the run without reading the tagline file.
-  DataOpening cache = files.open_data(cache_path(environment));
+  DataOpening cache = files.open_data(cache_file);
   switch (cache.failure) {
     case DataOpenFailure::cannot_open:
       return LineCount{CacheStatus::open_failed, 0};
@@ -117,7 +126,12 @@ LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const Environm
 }
 
 LineCount recount_line_count(TaglineFile& file, FileSystem& files, const Environment& environment) {
-  DataOpening cache = files.open_data(cache_path(environment));
+  return recount_line_count_at(file, files, cache_path(environment));
+}
+
+LineCount recount_line_count_at(TaglineFile& file, FileSystem& files,
+                                const std::string& cache_file) {
+  DataOpening cache = files.open_data(cache_file);
   if (cache.file) {
     return LineCount{CacheStatus::ok, count_and_record(file, *cache.file), CountSource::count};
   }

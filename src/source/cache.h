@@ -15,6 +15,9 @@ namespace quiplet {
 /// "quiplet.cfg" in the directory named by QUIPLET, else in the current one.
 std::string cache_path(const Environment& environment);
 
+/// True when QUIPLET names the cache's directory, for every run.
+bool cache_directory_chosen(const Environment& environment);
+
 /// The record at the head of the cache file: "%08u%07u" of the two.
 struct CountCache {
   uint16_t stored_size = 0;   // the tagline file's size modulo 65,536
@@ -44,11 +47,15 @@ struct LineCount {
 /// link, has a second name or is no regular file is never written: it
 /// gives open_failed, as does one that cannot be opened.
 LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const Environment& environment);
+/// The same with the cache file at `cache_file`, wherever the run keeps it.
+LineCount obtain_line_count_at(TaglineFile& file, FileSystem& files, const std::string& cache_file);
 
 /// Counts the tagline file again and records the count, for a count taken
 /// from the record that offered nothing to draw. A cache file that cannot be
 /// opened now is not reported, as with any failed write of the record: the
 /// fresh count holds for the run either way.
 LineCount recount_line_count(TaglineFile& file, FileSystem& files, const Environment& environment);
+LineCount recount_line_count_at(TaglineFile& file, FileSystem& files,
+                                const std::string& cache_file);
 
 }  // namespace quiplet

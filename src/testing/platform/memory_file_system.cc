@@ -140,6 +140,10 @@ bool MemoryFileSystem::exists(const std::string& path) const {
   return files_.count(path) > 0;
 }
 
+bool MemoryFileSystem::has_name(const std::string& path) const {
+  return look_up(path).found != Found::nothing || directories_.count(path) > 0;
+}
+
 std::string MemoryFileSystem::contents(const std::string& path) const {
   auto it = files_.find(path);
   return it == files_.end() ? std::string() : it->second->bytes;

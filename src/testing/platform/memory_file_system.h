@@ -37,6 +37,9 @@ class MemoryFileSystem : public FileSystem {
 
   /// Whether a file has exactly this name (no case matching, no links).
   bool exists(const std::string& path) const;
+  /// Whether anything has this name: a file or link in any case, readable
+  /// or not, or a directory.
+  bool has_name(const std::string& path) const;
   /// The file's bytes; empty when missing.
   std::string contents(const std::string& path) const;
   Entry* entry(const std::string& path);

@@ -1,0 +1,122 @@
+// The places of a program unpacked on Windows: the sample TAGLINES.TXT
+// beside quiplet.exe, the user's own file under %APPDATA%\quiplet and the
+// cache under %LOCALAPPDATA%\quiplet. Names travel as UTF-8, as the file
+// system's and the environment's do, and meet Windows as UTF-16.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/default_places.h"
+#include "platform/win32/wide.h"
+
+namespace quiplet {
+namespace {
+
+constexpr const char* PROGRAM_DIRECTORY = "\\quiplet";
+constexpr const char* TAGLINE_NAME = "\\TAGLINES.TXT";
+constexpr const char* CACHE_NAME = "\\quiplet.cfg";
+
+/// A drive's root or a share: a relative value would put the user's files
+/// wherever the program happens to run.
+bool is_absolute(const std::string& path) {
+  const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  return drive || path.starts_with("\\\\");
+}
+
+/// The program's own file, as the system loaded it.
+std::optional<std::string> module_path() {
+  std::wstring wide(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+    if (length == 0) {
+      return std::nullopt;
+    }
+    if (length < wide.size()) {
+      wide.resize(length);
+      break;
+    }
+    if (wide.size() >= 32768) {
+      return std::nullopt;
+    }
+    wide.resize(wide.size() * 2);
+  }
+  return to_utf8(wide);
+}
+
+class Win32DefaultPlaces : public DefaultPlaces {
+ public:
+  explicit Win32DefaultPlaces(const Environment& environment) : environment_(environment) {}
+
+  // Names on Windows have no case: one look answers for every spelling.
+  bool working_directory_holds(const std::string& name) override {
+    if (GetFileAttributesW(native_path(name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  }
+
+  std::optional<std::string> user_tagline_path() override {
+    std::optional<std::string> data = folder("APPDATA");
+    if (!data) {
+      return std::nullopt;
+    }
+    return *data + PROGRAM_DIRECTORY + TAGLINE_NAME;
+  }
+
+  std::optional<std::string> installed_tagline_path() override {
+    std::optional<std::string> program = module_path();
+    if (!program || !is_absolute(*program)) {
+      return std::nullopt;
+    }
+    const size_t separator = program->find_last_of("\\/");
+    if (separator == std::string::npos) {
+      return std::nullopt;
+    }
+    return program->substr(0, separator) + TAGLINE_NAME;
+  }
+
+  std::optional<std::string> user_cache_path() override {
+    std::optional<std::string> local = folder("LOCALAPPDATA");
+    if (!local) {
+      return std::nullopt;
+    }
+    const std::string directory = *local + PROGRAM_DIRECTORY;
+    const std::wstring native = native_path(directory);
+    if (!CreateDirectoryW(native.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return std::nullopt;
+    }
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    // A junction or link there could lead the cache anywhere.
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return std::nullopt;
+    }
+    return directory + CACHE_NAME;
+  }
+
+ private:
+  /// One of the user's folders, from its variable, when it holds an
+  /// absolute path without a separator at its end.
+  std::optional<std::string> folder(const char* variable) const {
+    std::optional<std::string> value = environment_.get(variable);
+    if (!value || !is_absolute(*value)) {
+      return std::nullopt;
+    }
+    // "C:\" leaves "C:", to which the folder's own separator is added.
+    while (value->size() > 2 && (value->back() == '\\' || value->back() == '/')) {
+      value->pop_back();
+    }
+    return value;
+  }
+
+  const Environment& environment_;
+};
+
+}  // namespace
+
+std::unique_ptr<DefaultPlaces> make_default_places(const Environment& environment) {
+  return std::make_unique<Win32DefaultPlaces>(environment);
+}
+
+}  // namespace quiplet

@@ -1,0 +1,42 @@
+#include "source/tagline_search.h"
+
+#include <utility>
+
+namespace quiplet {
+namespace {
+
+/// The file at `path` when there is one that can be opened.
+std::optional<FoundTagline> open_at(const std::optional<std::string>& path, TaglinePlace place,
+                                    FileSystem& files) {
+  if (!path) {
+    return std::nullopt;
+  }
+  std::optional<TaglineFile> file = open_tagline_file(files, *path);
+  if (!file) {
+    return std::nullopt;
+  }
+  return FoundTagline{std::move(file), place, *path};
+}
+
+}  // namespace
+
+FoundTagline find_default_tagline(const std::string& name, FileSystem& files,
+                                  DefaultPlaces* places) {
+  FoundTagline found{open_tagline_file(files, name), TaglinePlace::given, name};
+  // A file of that name that cannot be read is the user's to mend: it is
+  // reported, never replaced by another.
+  if (found.file || places == nullptr || places->working_directory_holds(name)) {
+    return found;
+  }
+  if (std::optional<FoundTagline> own =
+          open_at(places->user_tagline_path(), TaglinePlace::user_data, files)) {
+    return std::move(*own);
+  }
+  if (std::optional<FoundTagline> sample =
+          open_at(places->installed_tagline_path(), TaglinePlace::installed, files)) {
+    return std::move(*sample);
+  }
+  return found;
+}
+
+}  // namespace quiplet
