@@ -124,6 +124,25 @@ INSTANTIATE_TEST_SUITE_P(
                   .out = "tags.txt: 1 line, 1 tagline can show, read as code page 437\n"}),
     [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
+// Without /T and without a file here, the check reads the user's own file,
+// as a run would, names it by its path, and makes no cache folder for it.
+TEST(CheckWithoutT, ReadsTheUsersOwnFileAndMakesNothing) {
+  TestDir dir;
+  const std::filesystem::path data = dir.root() / "data";
+  std::filesystem::create_directories(data / "quiplet");
+  write_file(data / "quiplet" / "TAGLINES.TXT", "one\n" + repeated(76, X) + "\n");
+  const TreeState before = tree_state(dir.root());
+  ProcessResult result = run_quiplet(
+      dir.work(), {"--check"},
+      {"XDG_DATA_HOME=" + data.string(), "XDG_CACHE_HOME=" + (dir.root() / "cache").string()});
+  const std::string name = (data / "quiplet" / "TAGLINES.TXT").string();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, name + ":2: 76 characters; at most 72 can be shown\n" + name +
+                            ": 2 lines, 1 tagline can show, read as code page 437\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {}), "");
+}
+
 // The words that end the option scan win wherever they stand.
 TEST(CheckWords, UsageHelpAndVersionWin) {
   TestDir dir;

@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "console/terminal_text.h"
 #include "source/tagline_file.h"
+#include "source/tagline_search.h"
 
 namespace quiplet {
 namespace {
@@ -70,9 +72,16 @@ std::string fault_reason(const LineFault& fault) {
   return "";
 }
 
-int run_check(const TypedPath& tag_path, FileSystem& files, StdStream& out, StdStream& err) {
+int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* places, StdStream& out,
+              StdStream& err) {
   std::optional<TaglineFile> file;
-  if (tag_path.shown.size() <= PATH_CAPACITY) {
+  // The report names the file as the user gave it, or where it was found.
+  std::string name = tag_path.as_typed;
+  if (tag_path.source == TagPathSource::default_name) {
+    FoundTagline found = find_default_tagline(tag_path.as_typed, files, places);
+    file = std::move(found.file);
+    name = found.path;
+  } else if (tag_path.shown.size() <= PATH_CAPACITY) {
     file = open_tagline_file(files, tag_path.as_typed);
   }
   if (!file) {
@@ -82,7 +91,6 @@ int run_check(const TypedPath& tag_path, FileSystem& files, StdStream& out, StdS
     err.flush();
     return 2;
   }
-  const std::string& name = tag_path.as_typed;
   LineCheckSummary summary = check_lines(*file, [&](const LineFault& fault) {
     write_line(out, name, ":" + std::to_string(fault.line) + ": " + fault_reason(fault));
   });

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/memory_default_places.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_platform.h"
 
@@ -20,6 +21,11 @@ struct ReportCase {
 };
 
 const std::string X73 = std::string(73, 'x');
+
+/// A path as a /T word gives it.
+TypedPath named(const std::string& as_typed, const std::string& shown) {
+  return TypedPath{as_typed, shown, TagPathSource::named};
+}
 
 // Every reason in its words, and the summary's forms. The figures behind
 // them are the line check's; here the words, the name and the status.
@@ -72,7 +78,7 @@ TEST(RunCheckTest, WritesOneLinePerFaultThenTheSummary) {
     }
     MemoryStream out;
     MemoryStream err;
-    EXPECT_EQ(run_check(TypedPath{"Tags.txt", "tags.txt"}, files, out, err), c.status);
+    EXPECT_EQ(run_check(named("Tags.txt", "tags.txt"), files, nullptr, out, err), c.status);
     std::string expected = c.out;
     // The report names the file as it was typed.
     for (size_t at = expected.find("tags.txt"); at != std::string::npos;
@@ -93,7 +99,7 @@ TEST(RunCheckTest, BeyondTheReachOfPicks) {
   files.add_file("tags.txt", text);
   MemoryStream out;
   MemoryStream err;
-  EXPECT_EQ(run_check(TypedPath{"tags.txt", "tags.txt"}, files, out, err), 1);
+  EXPECT_EQ(run_check(named("tags.txt", "tags.txt"), files, nullptr, out, err), 1);
   EXPECT_EQ(out.bytes,
             "tags.txt:32768: after the 32,767th line read; never drawn\n"
             "tags.txt: 32768 lines, 32767 taglines can show, read as code page 437\n");
@@ -104,7 +110,7 @@ TEST(RunCheckTest, ANameOnATerminalCannotActAsACommand) {
   files.add_file("a\x1B[2Jb", "x\n");
   MemoryStream out(/*glyphs=*/false, /*terminal=*/true);
   MemoryStream err;
-  EXPECT_EQ(run_check(TypedPath{"a\x1B[2Jb", "a\x1B[2Jb"}, files, out, err), 0);
+  EXPECT_EQ(run_check(named("a\x1B[2Jb", "a\x1B[2Jb"), files, nullptr, out, err), 0);
   EXPECT_EQ(out.bytes.find('\x1B'), std::string::npos) << out.bytes;
 }
 
@@ -114,7 +120,7 @@ TEST(RunCheckTest, AReportThatCannotBeWrittenFails) {
   MemoryStream out;
   out.writes_fail = true;
   MemoryStream err;
-  EXPECT_EQ(run_check(TypedPath{"tags.txt", "tags.txt"}, files, out, err), 2);
+  EXPECT_EQ(run_check(named("tags.txt", "tags.txt"), files, nullptr, out, err), 2);
   EXPECT_EQ(err.bytes, "Error writing standard output\r\n");
 }
 
@@ -123,8 +129,58 @@ TEST(RunCheckTest, TooLongAPathCannotBeOpened) {
   const std::string path(PATH_CAPACITY + 1, 'a');
   MemoryStream out;
   MemoryStream err;
-  EXPECT_EQ(run_check(TypedPath{path, path}, files, out, err), 2);
+  EXPECT_EQ(run_check(named(path, path), files, nullptr, out, err), 2);
   EXPECT_EQ(out.bytes, "");
+}
+
+// Without /T the check reads the file a run would read: the one here, else
+// the user's own, else the installed sample, and names it where it was found.
+TEST(RunCheckTest, WithoutTReadsTheFileARunWouldFind) {
+  const std::string user = "/home/ann/.local/share/quiplet/TAGLINES.TXT";
+  const std::string sample = "/usr/share/quiplet/TAGLINES.TXT";
+  const struct {
+    const char* name;
+    std::vector<std::string> present;
+    std::string out;
+    std::string err = "";
+    int status = 0;
+  } cases[] = {
+      {"here first",
+       {"TAGLINES.TXT", user, sample},
+       "TAGLINES.TXT: 1 line, 1 tagline can show, read as code page 437\n"},
+      {"here in any case",
+       {"taglines.txt", sample},
+       "TAGLINES.TXT: 1 line, 1 tagline can show, read as code page 437\n"},
+      {"the user's own",
+       {user, sample},
+       user + ": 1 line, 1 tagline can show, read as code page 437\n"},
+      {"the sample", {sample}, sample + ": 1 line, 1 tagline can show, read as code page 437\n"},
+      {"none", {}, "", "Cannot find/open TAGLINES.TXT\r\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    for (const std::string& path : c.present) {
+      files.add_file(path, "one\n");
+    }
+    MemoryDefaultPlaces places(files);
+    MemoryStream out;
+    MemoryStream err;
+    EXPECT_EQ(run_check(TypedPath{}, files, &places, out, err), c.status);
+    EXPECT_EQ(out.bytes, c.out);
+    EXPECT_EQ(err.bytes, c.err);
+    EXPECT_EQ(places.cache_requests, 0);  // no cache folder is made
+  }
+}
+
+TEST(RunCheckTest, ANamedFileIsNeverLookedForElsewhere) {
+  MemoryFileSystem files;
+  files.add_file("/usr/share/quiplet/TAGLINES.TXT", "one\n");
+  MemoryDefaultPlaces places(files);
+  MemoryStream out;
+  MemoryStream err;
+  EXPECT_EQ(run_check(named("TAGLINES.TXT", "taglines.txt"), files, &places, out, err), 2);
+  EXPECT_EQ(err.bytes, "Cannot find/open taglines.txt\r\n");
 }
 
 }  // namespace

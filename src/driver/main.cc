@@ -12,23 +12,8 @@
 #include "platform/memory_reserve.h"
 #include "platform/process.h"
 #include "platform/system.h"
-#include "source/tagline_search.h"
 
 namespace {
-
-/// The file a check reads: the one named by /T, else the one a run would
-/// find in the default places.
-quiplet::TypedPath checked_path(const std::vector<std::string>& words, quiplet::FileSystem& files,
-                                quiplet::DefaultPlaces& places) {
-  quiplet::TypedPath path = quiplet::final_tag_path(words);
-  if (path.source == quiplet::TagPathSource::default_name) {
-    quiplet::FoundTagline found = quiplet::find_default_tagline(path.as_typed, files, &places);
-    if (found.place != quiplet::TaglinePlace::given) {
-      path = quiplet::TypedPath{found.path, found.path, quiplet::TagPathSource::default_name};
-    }
-  }
-  return path;
-}
 
 int run_program(int argc, char** argv) {
   std::unique_ptr<quiplet::Environment> environment = quiplet::make_process_environment();
@@ -42,7 +27,8 @@ int run_program(int argc, char** argv) {
   // A check reads the tagline file and nothing else: no terminal is
   // opened, so a check in a script or an editor leaves the screen alone.
   if (quiplet::check_requested(words)) {
-    int status = quiplet::run_check(checked_path(words, *files, *places), *files, *out, *err);
+    int status =
+        quiplet::run_check(quiplet::final_tag_path(words), *files, places.get(), *out, *err);
     out->flush();
     err->flush();
     return status;

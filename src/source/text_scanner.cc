@@ -53,16 +53,18 @@ bool refill(TaglineFile& file) {
 }
 
 /// Reads the head of the file once and decides its encoding from it. The
-/// stream is left wherever the sample ended.
-void settle_encoding(TaglineFile& file) {
+/// stream is left wherever the sample ended. Returns the number of bytes of
+/// the sample when they stand in the scanner's block, where the first pass
+/// can take them as its first read; else 0.
+size_t settle_encoding(TaglineFile& file) {
   TextScanner& scanner = file.scanner;
   scanner.encoding_known = true;
   if (!file.stream || !file.stream->rewind()) {
-    return;
+    return 0;
   }
-  // The scanner's own block takes the sample, to be overwritten by the
-  // first read of the text: no buffer of its own to clear, and no page
-  // touched that the text's first read would not touch anyway.
+  // The scanner's own block takes the sample, which then serves as the
+  // first read of the text: no buffer of its own to clear, and the head of
+  // the file read once.
   std::string spare;
   char* sample = nullptr;
   if (scanner.block_size >= ENCODING_SAMPLE) {
@@ -80,6 +82,18 @@ void settle_encoding(TaglineFile& file) {
     filled += got;
   }
   scanner.verdict = recognise_encoding(std::string_view(sample, filled));
+  return sample == block_data(scanner) ? filled : 0;
+}
+
+/// Starts the first pass on the sample in the block, as if refill() had
+/// just read it from the start of the file.
+void start_pass_on_sample(TextScanner& scanner, size_t sampled) {
+  scanner.end = sampled;
+  scanner.pass_read = sampled;
+  scanner.finished = false;
+  const size_t skipped = std::min(scanner.verdict.text_start, sampled);
+  scanner.position = skipped;
+  scanner.to_skip = scanner.verdict.text_start - skipped;
 }
 
 /// Whether there is a byte to look at, refilling the block when it is used
@@ -230,7 +244,10 @@ size_t take_utf8_read(TaglineFile& file, LineBuffer& line) {
 
 void restart_text(TaglineFile& file) {
   if (!file.scanner.encoding_known) {
-    settle_encoding(file);
+    if (const size_t sampled = settle_encoding(file); sampled > 0) {
+      start_pass_on_sample(file.scanner, sampled);
+      return;
+    }
   }
   if (file.stream) {
     file.stream->rewind();

@@ -296,7 +296,8 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnMalformedUtf8AfterTheSample) {
   const std::string head = utf8_head();
   for (const std::string& tail : tails) {
     ASSERT_EQ(ReferenceText(head + tail).encoding(), TextEncoding::utf8);
-    for (size_t block_size : {7, 64, 80, 301}) {
+    // The own block takes the sample as the first read of the text.
+    for (size_t block_size : {size_t{7}, size_t{64}, size_t{80}, size_t{301}, OWN_BLOCK}) {
       expect_agreement(head + tail, block_size);
     }
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -431,6 +432,67 @@ TEST(WineConsole, PromptAndBlankScreenInTheConsoleColoursLeftInThemAfterwards) {
       EXPECT_TRUE(cell.shown_fg() == ANSI_YELLOW && cell.bg == ANSI_BLUE) << describe(cell);
     }
   }
+}
+
+/// The user's profile in the test run's wine prefix: wine takes %APPDATA%
+/// and %LOCALAPPDATA% from there, whatever the Linux environment says.
+std::filesystem::path wine_profile() {
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(WINE_PREFIX) /
+                                                               "drive_c" / "users")) {
+    if (std::filesystem::is_directory(entry.path() / "AppData" / "Roaming")) {
+      return entry.path();
+    }
+  }
+  return {};
+}
+
+/// A run that names no tagline file, in a folder that holds none, of a
+/// program unpacked into a folder named in Cyrillic: the user's own file
+/// under %APPDATA%\quiplet comes first, else the TAGLINES.TXT beside
+/// quiplet.exe; the count is kept under %LOCALAPPDATA%\quiplet, not here.
+TEST(WineDefaultTaglineFile, UsersOwnFileElseTheSampleBesideTheProgramCountKeptInLocalAppData) {
+  const std::filesystem::path profile = wine_profile();
+  ASSERT_FALSE(profile.empty()) << "no user profile in " << WINE_PREFIX;
+  const std::filesystem::path user_file =
+      profile / "AppData" / "Roaming" / "quiplet" / "TAGLINES.TXT";
+  const std::filesystem::path cache = profile / "AppData" / "Local" / "quiplet" / "quiplet.cfg";
+  TestDir dir;
+  const std::filesystem::path program = dir.harness() / "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3";
+  std::filesystem::create_directories(program);
+  std::filesystem::copy_file(quiplet_path(), program / "quiplet.exe");
+  const std::string sample = tagline_file({"From beside the program"});
+  write_file(program / "TAGLINES.TXT", sample);
+  const std::string out = windows_path(dir.harness() / "OUT.TXT");
+  auto run = [&] {
+    ProcessLaunch launch;
+    launch.argv = {"wine", (program / "quiplet.exe").string(), "/O" + out};
+    launch.env = base_environment();
+    for (const std::string& setting : wine_settings()) {
+      launch.env.push_back(setting);
+    }
+    launch.cwd = dir.work();
+    launch.timeout = std::chrono::milliseconds(30000);
+    return run_process(launch);
+  };
+
+  std::filesystem::remove(user_file);
+  ProcessResult result = run();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(read_file(dir.harness() / "OUT.TXT").find("From beside the program"),
+            std::string::npos);
+  char record[16];
+  std::snprintf(record, sizeof record, "%08zu%07u", sample.size(), 1u);
+  EXPECT_EQ(read_file(cache).substr(0, 15), record);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.work()));
+
+  std::filesystem::create_directories(user_file.parent_path());
+  write_file(user_file, tagline_file({"From the user's own file"}));
+  result = run();
+  std::filesystem::remove(user_file);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(read_file(dir.harness() / "OUT.TXT").find("From the user's own file"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.work()));
 }
 
 }  // namespace

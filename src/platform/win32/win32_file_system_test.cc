@@ -245,10 +245,19 @@ TEST(Win32FileSystem, PathsBeyondTheClassicLimitWork) {
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(read_all(*input), "far\r\n");
   }
-  DataOpening cache = files->open_data(path + "quiplet.cfg");
-  EXPECT_NE(cache.file, nullptr);
-  EXPECT_TRUE(files->identify(path + "quiplet.cfg").has_value());
-  EXPECT_EQ(files->open_data(path + "NO\\quiplet.cfg").failure, DataOpenFailure::cannot_create);
+  {
+    DataOpening cache = files->open_data(path + "quiplet.cfg");
+    EXPECT_NE(cache.file, nullptr);
+    EXPECT_TRUE(files->identify(path + "quiplet.cfg").has_value());
+    EXPECT_EQ(files->open_data(path + "NO\\quiplet.cfg").failure, DataOpenFailure::cannot_create);
+  }
+  // The scratch directory's own clean-up cannot reach this deep.
+  DeleteFileW((wide + L"LONG.TXT").c_str());
+  DeleteFileW((wide + L"quiplet.cfg").c_str());
+  for (int i = 0; i < 4; ++i) {
+    RemoveDirectoryW(wide.c_str());
+    wide.resize(wide.find_last_of(L'\\', wide.size() - 2) + 1);
+  }
 }
 
 TEST(Win32Environment, ValuesInAnyScriptComeAsUtf8) {
