@@ -8,12 +8,6 @@ namespace quiplet {
 
 namespace {
 
-/// PC colour numbers run blue-green-red from bit 0, SGR colours
-/// red-green-blue: bits 0 and 2 trade places.
-int sgr_color_index(int pc_color) {
-  return (pc_color & 0x02) | ((pc_color & 0x01) << 2) | ((pc_color & 0x04) >> 2);
-}
-
 constexpr int CHOSEN_MARK = 0x100;
 
 int sent_key(uint8_t attr, Coloring coloring) {
@@ -21,6 +15,11 @@ int sent_key(uint8_t attr, Coloring coloring) {
 }
 
 }  // namespace
+
+// Bits 0 and 2 trade places.
+int sgr_color_index(int pc_color) {
+  return (pc_color & 0x02) | ((pc_color & 0x01) << 2) | ((pc_color & 0x04) >> 2);
+}
 
 std::string sgr_for_attribute(uint8_t attr, Coloring coloring, uint8_t normal,
                               const RenderStyle& style) {

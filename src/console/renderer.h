@@ -30,6 +30,10 @@ inline Coloring coloring_of(const Cell& cell) {
   return cell.chosen ? Coloring::chosen : Coloring::unset;
 }
 
+/// The SGR colour (0-7) of a PC colour's dark half. PC colour numbers run
+/// blue-green-red from bit 0, SGR colours red-green-blue.
+int sgr_color_index(int pc_color);
+
 /// The SGR sequence that selects `attr`. A cell in the normal attribute
 /// that the program did not colour is drawn in the terminal's own default
 /// colours, so it is a plain reset.

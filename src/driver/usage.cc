@@ -2,16 +2,20 @@
 
 #include "console/terminal_text.h"
 #include "platform/cp437.h"
+#include "present/colors.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace quiplet {
 namespace {
 
 // The line of the /O and /A forms has no line end of its own: the /F and
 // /B line runs on after it, and the two show as one long line.
-constexpr std::string_view USAGE_TEXT =
+constexpr std::string_view USAGE_HEAD =
     "\nUsage is:\n"
     "QUIPLET [/Td:\\path\\tagfile] [/Fcolor] [/Bcolor] [[/O][/A]d:\\path\\outfile]\n"
     "Where: d:\\path\\tagfile is an ASCII text file of taglines\n"
@@ -23,15 +27,11 @@ constexpr std::string_view USAGE_TEXT =
     "Color            FG/BG   Color            FG/BG\n"
     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "   "
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\n"
-    "BLACK~            both   DARKGRAY       FG only\n"
-    "BLUE              both   LIGHTBLUE      FG only\n"
-    "GREEN             both   LIGHTGREEN     FG only\n"
-    "CYAN*             both   LIGHTCYAN      FG only\n"
-    "RED               both   LIGHTRED       FG only\n"
-    "MAGENTA           both   LIGHTMAGENTA   FG only\n"
-    "BROWN             both   YELLOW         FG only\n"
-    "LIGHTGRAY         both   WHITE*~        FG only\n\n"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\n";
+
+// The colour rows come between the head and the foot.
+constexpr std::string_view USAGE_FOOT =
+    "\n"
     "*Color system defaults   ~Monochrome defaults\n\n"
     "See QUIPLET.DOC for complete instructions!\n";
 
@@ -40,15 +40,51 @@ constexpr std::string_view GNU_WORDS_TEXT =
     "\nquiplet [/Td:\\path\\tagfile] --check\n"
     "       lists each line of tagfile that cannot be shown whole\n";
 
+constexpr size_t BOTH_COLUMN = 18;
+constexpr size_t FG_ONLY_COLUMN = 15;
+
+/// A colour's name with the marks of the default sets it belongs to.
+std::string marked_name(const ColorEntry& entry) {
+  std::string text = entry.name;
+  for (const auto& [set, mark] :
+       {std::pair{default_colors(MODE_COLOR80), '*'}, std::pair{default_colors(MODE_BW80), '~'}}) {
+    if (set.bg_name == entry.name || set.fg_name == entry.name) {
+      text += mark;
+    }
+  }
+  return text;
+}
+
+std::string padded(std::string text, size_t width) {
+  text.resize(std::max(text.size(), width), ' ');
+  return text;
+}
+
+/// Each line pairs a colour that serves both ways with one that is
+/// foreground only, in the order of the colour table.
+std::string color_rows() {
+  std::string rows;
+  for (size_t i = 0; i < BACKGROUND_COLORS; ++i) {
+    rows += padded(marked_name(color_table[i]), BOTH_COLUMN) + "both   ";
+    rows += padded(marked_name(color_table[BACKGROUND_COLORS + i]), FG_ONLY_COLUMN) + "FG only\n";
+  }
+  return rows;
+}
+
+std::string build_usage_text() {
+  return std::string(USAGE_HEAD) + color_rows() + std::string(USAGE_FOOT);
+}
+
 }  // namespace
 
 std::string_view usage_text() {
-  return USAGE_TEXT;
+  static const std::string text = build_usage_text();
+  return text;
 }
 
 bool show_help(StdStream& out, Console& console) {
   std::string text;
-  for (char c : std::string(USAGE_TEXT) + std::string(GNU_WORDS_TEXT)) {
+  for (char c : std::string(usage_text()) + std::string(GNU_WORDS_TEXT)) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte < 0x80) {
       text += c;
@@ -68,7 +104,7 @@ bool show_help(StdStream& out, Console& console) {
 }
 
 void show_usage(StdStream& out, Console& console) {
-  OwnTextSink(out).write(USAGE_TEXT);
+  OwnTextSink(out).write(usage_text());
   out.flush();
   console.restore_normal_attribute();
   console.set_cursor_shape(CursorShape::normal);

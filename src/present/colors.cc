@@ -2,34 +2,33 @@
 
 #include <cstddef>
 
+#include "console/renderer.h"
 #include "platform/ascii_case.h"
 
 namespace quiplet {
 
 const std::array<ColorEntry, 16> color_table = {{
-    {"BLACK", 0, "30", "40"},
-    {"BLUE", 1, "34", "44"},
-    {"GREEN", 2, "32", "42"},
-    {"CYAN", 3, "36", "46"},
-    {"RED", 4, "31", "41"},
-    {"MAGENTA", 5, "35", "45"},
-    {"BROWN", 6, "33", "43"},
-    {"LIGHTGRAY", 7, "37", "47"},
-    {"DARKGRAY", 8, "30;1", nullptr},
-    {"LIGHTBLUE", 9, "34;1", nullptr},
-    {"LIGHTGREEN", 10, "32;1", nullptr},
-    {"LIGHTCYAN", 11, "36;1", nullptr},
-    {"LIGHTRED", 12, "31;1", nullptr},
-    {"LIGHTMAGENTA", 13, "35;1", nullptr},
-    {"YELLOW", 14, "33;1", nullptr},
-    {"WHITE", 15, "37;1", nullptr},
+    {"BLACK", 0},
+    {"BLUE", 1},
+    {"GREEN", 2},
+    {"CYAN", 3},
+    {"RED", 4},
+    {"MAGENTA", 5},
+    {"BROWN", 6},
+    {"LIGHTGRAY", 7},
+    {"DARKGRAY", 8},
+    {"LIGHTBLUE", 9},
+    {"LIGHTGREEN", 10},
+    {"LIGHTCYAN", 11},
+    {"LIGHTRED", 12},
+    {"LIGHTMAGENTA", 13},
+    {"YELLOW", 14},
+    {"WHITE", 15},
 }};
 
 namespace {
 
-// Only the first rows have a background form.
-constexpr size_t BACKGROUND_ROWS = 8;
-constexpr size_t ALL_ROWS = 16;
+constexpr size_t ALL_ROWS = color_table.size();
 
 /// The first of the leading `rows` table entries that `name` matches, or
 /// null.
@@ -48,6 +47,19 @@ const ColorEntry& entry_named(std::string_view name) {
 
 }  // namespace
 
+std::string ColorChoice::bg_code() const {
+  return std::to_string(40 + sgr_color_index(background->console_color));
+}
+
+std::string ColorChoice::fg_code() const {
+  const int color = foreground->console_color;
+  std::string code = std::to_string(30 + sgr_color_index(color & 0x07));
+  if (color >= 8) {
+    code += ";1";
+  }
+  return code;
+}
+
 ColorSet default_colors(int video_mode) {
   bool black_and_white = video_mode == MODE_BW40 || video_mode == MODE_BW80;
   return ColorSet{entry_named(black_and_white ? "BLACK" : "CYAN").name, entry_named("WHITE").name};
@@ -57,7 +69,7 @@ std::optional<ColorChoice> validate_colors(const std::string& bg_name, const std
                                            TextSink& out) {
   // The background is judged first and alone, so that a run with two bad
   // names still reports a single line.
-  const ColorEntry* background = find_color(bg_name, BACKGROUND_ROWS);
+  const ColorEntry* background = find_color(bg_name, BACKGROUND_COLORS);
   if (background == nullptr) {
     out.write("Invalid background color ");
     out.write(bg_name);

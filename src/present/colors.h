@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,14 +14,15 @@
 namespace quiplet {
 
 struct ColorEntry {
-  const char* name;     // upper case
-  int console_color;    // PC order: blue is 1, red is 4
-  const char* ansi_fg;  // SGR parameters
-  const char* ansi_bg;  // nullptr for the foreground-only colours
+  const char* name;   // upper case
+  int console_color;  // PC order: blue is 1, red is 4
 };
 
-/// Sixteen rows in the order names are tested; the first eight serve as
-/// background too.
+/// How many of the table's first rows serve as background too.
+constexpr size_t BACKGROUND_COLORS = 8;
+
+/// Sixteen rows in the order names are tested; the first
+/// BACKGROUND_COLORS serve as background too.
 extern const std::array<ColorEntry, 16> color_table;
 
 /// The colours of a run: the two table rows its names were found in. The
@@ -30,9 +32,10 @@ struct ColorChoice {
   const ColorEntry* background = nullptr;  // one of the first eight rows
   const ColorEntry* foreground = nullptr;
 
-  /// The SGR parameter texts an /A file wraps each row in.
-  std::string_view bg_code() const { return background->ansi_bg; }
-  std::string_view fg_code() const { return foreground->ansi_fg; }
+  /// The SGR parameter texts an /A file wraps each row in: the eight
+  /// dark colours, the bright foregrounds as their dark colour in bold.
+  std::string bg_code() const;
+  std::string fg_code() const;
 };
 
 struct ColorSet {

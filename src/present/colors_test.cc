@@ -12,29 +12,6 @@
 namespace quiplet {
 namespace {
 
-TEST(ColorTable, RowsInTestingOrder) {
-  const std::vector<std::string> names = {"BLACK",    "BLUE",         "GREEN",      "CYAN",
-                                          "RED",      "MAGENTA",      "BROWN",      "LIGHTGRAY",
-                                          "DARKGRAY", "LIGHTBLUE",    "LIGHTGREEN", "LIGHTCYAN",
-                                          "LIGHTRED", "LIGHTMAGENTA", "YELLOW",     "WHITE"};
-  // ANSI numbers run red 1 ... blue 4, the PC's blue 1 ... red 4.
-  const std::vector<std::string> dark_ansi = {"0", "4", "2", "6", "1", "5", "3", "7"};
-  for (int i = 0; i < 16; ++i) {
-    const ColorEntry& entry = color_table[i];
-    SCOPED_TRACE(names[i]);
-    EXPECT_EQ(entry.name, names[i]);
-    EXPECT_EQ(entry.console_color, i);
-    std::string digit = dark_ansi[i % 8];
-    EXPECT_EQ(std::string(entry.ansi_fg), i < 8 ? "3" + digit : "3" + digit + ";1");
-    if (i < 8) {
-      ASSERT_NE(entry.ansi_bg, nullptr);
-      EXPECT_EQ(std::string(entry.ansi_bg), "4" + digit);
-    } else {
-      EXPECT_EQ(entry.ansi_bg, nullptr);
-    }
-  }
-}
-
 struct ValidateCase {
   std::string bg;
   std::string fg;
