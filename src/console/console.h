@@ -18,6 +18,10 @@ enum VideoMode : int {
   MODE_COLOR80_TALL = 64,
 };
 
+/// The width of the wide text modes: what the box is centred in and what a
+/// terminal of unknown size is taken to be.
+constexpr int WIDE_COLUMNS = 80;
+
 /// Positions are 1-based (column, row). Attributes are PC attributes:
 /// foreground in bits 0-3, background in bits 4-6, blink in bit 7.
 class Console {

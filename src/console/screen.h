@@ -10,9 +10,12 @@
 
 namespace quiplet {
 
+/// Grey on black: the PC's text before any colour is chosen.
+constexpr uint8_t NORMAL_ATTRIBUTE = 0x07;
+
 struct Cell {
   uint8_t ch = ' ';
-  uint8_t attr = 0x07;
+  uint8_t attr = NORMAL_ATTRIBUTE;
   /// Written in colours the program chose, rather than in the normal
   /// attribute of a cleared screen or the prompt: a chosen pair that equals
   /// the normal attribute still shows as the colours named.

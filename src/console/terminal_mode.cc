@@ -27,7 +27,7 @@ ConsoleLayout choose_layout(int terminal_columns, int terminal_rows, Palette pal
   // whole in most cases, and never over each other; only a terminal of 40
   // columns or fewer is better served by the wrapping 40-column mode.
   const bool wide = terminal_columns <= 0 || terminal_columns > 40;
-  layout.columns = wide ? 80 : 40;
+  layout.columns = wide ? WIDE_COLUMNS : 40;
   if (palette == Palette::black_and_white) {
     layout.video_mode = wide ? MODE_BW80 : MODE_BW40;
   } else if (!wide) {

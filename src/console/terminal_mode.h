@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "platform/environment.h"
 
 namespace quiplet {
 
 struct ConsoleLayout {
-  int video_mode = 3;
-  int columns = 80;
+  int video_mode = MODE_COLOR80;
+  int columns = WIDE_COLUMNS;
   int rows = 25;
 };
 

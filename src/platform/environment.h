@@ -10,6 +10,7 @@ class Environment {
  public:
   virtual ~Environment() = default;
   /// The value of the variable `name`, or nothing when it is not set.
+  /// `name` is a plain variable name: not empty, no "=".
   virtual std::optional<std::string> get(const std::string& name) const = 0;
 };
 

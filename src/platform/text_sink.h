@@ -7,7 +7,8 @@ namespace quiplet {
 
 /// A destination for text written as on a DOS system: every line feed
 /// written becomes the two bytes CR LF; every other byte passes unchanged.
-/// Write errors are not reported (nothing the program could do about them).
+/// write() returns nothing: whether the text arrived is asked of the
+/// destination at the end (StdStream::flush(), OutputFile::finish()).
 class TextSink {
  public:
   virtual ~TextSink() = default;

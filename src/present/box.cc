@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/console.h"
 #include "present/box_chars.h"
 #include "present/title.h"
 
@@ -9,7 +10,6 @@ namespace quiplet {
 
 namespace {
 
-constexpr int SCREEN_COLUMNS = 80;
 /// The title as the top edge shows it: bracketed, a space either side.
 constexpr int FRAMED_TITLE_WIDTH = static_cast<int>(TITLE_LINE.size()) + 4;
 
@@ -68,7 +68,7 @@ TaglineBox build_box(std::string_view tagline, uint16_t pick, uint16_t line_coun
 
   TaglineBox box;
   box.box_width = width;
-  box.box_left = (SCREEN_COLUMNS - width) / 2 + 1;
+  box.box_left = (WIDE_COLUMNS - width) / 2 + 1;
   box.rows[0] = build_top_edge(width);
   box.rows[1] = build_blank_row(width);
   box.rows[2] = build_tagline_row(tagline, width);

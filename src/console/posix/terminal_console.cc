@@ -20,8 +20,6 @@ namespace quiplet {
 
 namespace {
 
-constexpr uint8_t NORMAL_ATTRIBUTE = 0x07;
-
 struct TerminalSize {
   int columns = 0;
   int rows = 0;

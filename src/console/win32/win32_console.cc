@@ -18,8 +18,6 @@
 namespace quiplet {
 namespace {
 
-// Grey on black: what a console whose cells cannot be read is taken to show.
-constexpr uint8_t FALLBACK_ATTRIBUTE = 0x07;
 // On the PC the top bit of an attribute is blinking (or a bright
 // background), never a colour the program's own text should inherit.
 constexpr WORD BLINK_BIT = 0x80;
@@ -223,7 +221,8 @@ uint8_t normal_attribute(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& buffer
   DWORD read = 0;
   if (!ReadConsoleOutputAttribute(output, &attribute, 1, buffer.dwCursorPosition, &read) ||
       read != 1) {
-    return FALLBACK_ATTRIBUTE;
+    // A console whose cells cannot be read is taken to show the PC's own.
+    return NORMAL_ATTRIBUTE;
   }
   return static_cast<uint8_t>(attribute & 0xFF & ~BLINK_BIT);
 }

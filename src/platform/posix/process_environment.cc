@@ -8,10 +8,6 @@ namespace {
 class ProcessEnvironment : public Environment {
  public:
   std::optional<std::string> get(const std::string& name) const override {
-    // getenv would take "A=B" as the variable A with a value starting "B=".
-    if (name.empty() || name.find('=') != std::string::npos) {
-      return std::nullopt;
-    }
     const char* value = std::getenv(name.c_str());
     if (value == nullptr) {
       return std::nullopt;

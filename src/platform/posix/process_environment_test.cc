@@ -18,9 +18,6 @@ TEST(ProcessEnvironment, LooksUpVariablesByTheirExactName) {
   EXPECT_EQ(environment->get("QUIPLET_ENV_EMPTY"), "");
   EXPECT_EQ(environment->get("quiplet_env_test"), std::nullopt);
   EXPECT_EQ(environment->get("QUIPLET_ENV"), std::nullopt);
-  EXPECT_EQ(environment->get(""), std::nullopt);
-  ASSERT_EQ(setenv("QUIPLET_ENV_TEST", "a=b", 1), 0);
-  EXPECT_EQ(environment->get("QUIPLET_ENV_TEST=a"), std::nullopt);
 
   unsetenv("QUIPLET_ENV_TEST");
   unsetenv("QUIPLET_ENV_EMPTY");

@@ -10,10 +10,6 @@ namespace {
 class ProcessEnvironment : public Environment {
  public:
   std::optional<std::string> get(const std::string& name) const override {
-    if (name.empty() || name.find('=') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
-      return std::nullopt;
-    }
     const std::wstring wide_name = to_wide(name);
     std::wstring value(256, L'\0');
     for (;;) {

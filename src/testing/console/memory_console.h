@@ -12,7 +12,7 @@ namespace quiplet {
 class MemoryConsole : public Console {
  public:
   explicit MemoryConsole(int video_mode = MODE_COLOR80, int columns = 80, int rows = 25,
-                         uint8_t normal_attr = 0x07)
+                         uint8_t normal_attr = NORMAL_ATTRIBUTE)
       : mode_(video_mode), screen_(columns, rows, normal_attr) {}
 
   bool attached() const override { return !detached; }
