@@ -12,6 +12,7 @@
 
 #include "expected.h"
 #include "file_state.h"
+#include "picture.h"
 #include "quiplet_process.h"
 #include "unprivileged.h"
 
@@ -120,6 +121,88 @@ INSTANTIATE_TEST_SUITE_P(
                                           : std::string("mkfifo failed");
                              }}),
     [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+struct OutputLinkCase {
+  const char* name;
+  /// The shared directory's mode: world-writable, sticky or not.
+  fs::perms mode = fs::perms::all | fs::perms::sticky_bit;
+  /// The shared directory belongs to the nobody user rather than the runner.
+  bool directory_of_nobody = false;
+  /// The link is planted by the nobody user, else by the user running quiplet.
+  bool planted_by_nobody = true;
+  /// Where the link points, under harness/; victim.txt exists.
+  const char* target = "victim.txt";
+  bool followed = false;
+};
+
+void PrintTo(const OutputLinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OutputLinkInSharedDirectory : public testing::TestWithParam<OutputLinkCase> {};
+
+// /O names box.txt in a directory that everybody may write to, such as
+// /tmp, where a symbolic link stands in its place. Many systems let the
+// kernel refuse to follow a link there that a third user planted; where it
+// does not, quiplet must: the output is refused, and nothing the link leads
+// to is made or written. A link of the user's own, or of the directory's
+// owner, is followed as anywhere else, and so is any link in a directory
+// without the sticky bit, where others could replace the file itself.
+TEST_P(OutputLinkInSharedDirectory, IsFollowedOnlyWhenNoThirdUserPlantedIt) {
+  const OutputLinkCase& c = GetParam();
+  if (c.planted_by_nobody && geteuid() != 0) {
+    GTEST_SKIP() << "a link of another user's can be planted only by root";
+  }
+  TestDir dir;
+  write_file(dir.work() / "TAGLINES.TXT", tagline_file(twelve_equal_taglines()));
+  write_file(dir.harness() / "victim.txt", VICTIM_TEXT);
+  const fs::path shared = dir.root() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, c.mode);
+  if (c.directory_of_nobody && chown(shared.c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "the shared directory cannot be given to the nobody user";
+  }
+  const fs::path target = dir.harness() / c.target;
+  if (std::string why_not = c.planted_by_nobody
+                                ? symlink_as_another_user(dir, target, shared / "box.txt")
+                                : symlink_to(target, shared / "box.txt");
+      !why_not.empty()) {
+    GTEST_SKIP() << why_not;
+  }
+  const TreeState before = tree_state(dir.root());
+
+  ProcessResult result = run_quiplet(dir.work(), {"/O../shared/box.txt"});
+
+  ASSERT_FALSE(result.timed_out);
+  if (c.followed) {
+    EXPECT_EQ(result.status, 0) << result.err;
+    expect_twelve_line_box(read_file(target), std::nullopt);
+    EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()),
+                                 {"harness/" + std::string(c.target), "work/quiplet.cfg"}),
+              "");
+  } else {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Cannot find/open ../shared/box.txt\r\n");
+    EXPECT_EQ(result.out, usage_bytes());
+    EXPECT_EQ(unexpected_changes(before, tree_state(dir.root())), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputLinkInSharedDirectory,
+    testing::Values(
+        OutputLinkCase{.name = "AnotherUsersLinkToTheVictimsFile"},
+        // Following it would make the file where it points.
+        OutputLinkCase{.name = "AnotherUsersLinkToAMissingFile", .target = "made-by-link.txt"},
+        // The user's own link, in a directory of the nobody user's.
+        OutputLinkCase{.name = "OwnLink",
+                       .directory_of_nobody = true,
+                       .planted_by_nobody = false,
+                       .followed = true},
+        OutputLinkCase{
+            .name = "DirectoryOwnersLink", .directory_of_nobody = true, .followed = true},
+        OutputLinkCase{.name = "NotSticky", .mode = fs::perms::all, .followed = true}),
+    [](const testing::TestParamInfo<OutputLinkCase>& info) { return info.param.name; });
 
 /// Swaps `name` between the prepared entries `first` and `second` by
 /// renaming copies over it (each rename is atomic) until stopped.

@@ -134,6 +134,13 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, launch.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
+  // Last, so that nothing the child does before the program starts counts.
+  if (launch.address_space_limit) {
+    rlimit limit{*launch.address_space_limit, *launch.address_space_limit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+      _exit(127);
+    }
+  }
   execvpe(argv[0], argv, envp);
   _exit(127);
 }

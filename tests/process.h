@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ struct ProcessLaunch {
   std::optional<unsigned> open_files_limit = {};
   /// A limit in bytes on the size of the files the process writes, when set.
   std::optional<unsigned> file_size_limit = {};
+  /// A limit in bytes on the process's address space (as `ulimit -v`), when
+  /// set; it holds from the start of the program, its loading included.
+  std::optional<uint64_t> address_space_limit = {};
   /// The process starts with SIGXFSZ ignored, as a shell may leave it;
   /// otherwise the signal has its default action, which ends the process.
   bool ignore_file_size_signal = false;

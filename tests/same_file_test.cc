@@ -6,6 +6,7 @@
 
 #include "expected.h"
 #include "file_state.h"
+#include "picture.h"
 #include "quiplet_process.h"
 
 namespace e2e {
@@ -148,6 +149,57 @@ INSTANTIATE_TEST_SUITE_P(
                               .box_file = "cache/quiplet.cfg",
                               .tagline = "read from TAGLINES.TXT"}),
     [](const testing::TestParamInfo<NamesCase>& info) { return info.param.name; });
+
+struct CacheReadCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> env = {};
+  /// Where the cache file, which holds the taglines, lies under work/.
+  std::string cache = "quiplet.cfg";
+  /// A symbolic link that leads to it as TAGLINES.TXT, when set.
+  bool taglines_link = false;
+};
+
+void PrintTo(const CacheReadCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TaglineFileIsTheCache : public testing::TestWithParam<CacheReadCase> {};
+
+// The tagline file read is the cache file itself: a record written at its
+// start would replace the first taglines. The run shows a tagline from it as
+// from any file and keeps no record; not one byte of it changes.
+TEST_P(TaglineFileIsTheCache, DrawsFromItAndLeavesItWhole) {
+  const CacheReadCase& c = GetParam();
+  TestDir dir;
+  const std::string taglines = tagline_file(twelve_equal_taglines());
+  fs::create_directory(dir.work() / "c");
+  write_file(dir.work() / c.cache, taglines);
+  if (c.taglines_link) {
+    fs::create_symlink(c.cache, dir.work() / "TAGLINES.TXT");
+  }
+  const TreeState before = tree_state(dir.root());
+
+  ProcessResult result = run_quiplet(dir.work(), c.args, c.env);
+
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  expect_twelve_line_box(read_file(dir.work() / "out.txt"), std::nullopt);
+  EXPECT_EQ(read_file(dir.work() / c.cache), taglines);
+  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {"work/out.txt"}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TaglineFileIsTheCache,
+    testing::Values(
+        CacheReadCase{.name = "NamedByT", .args = {"/Tquiplet.cfg", "/Oout.txt"}},
+        CacheReadCase{.name = "TaglinesTxtLinksToIt", .args = {"/Oout.txt"}, .taglines_link = true},
+        CacheReadCase{.name = "InTheQuipletDirectory",
+                      .args = {"/Tc\\QUIPLET.CFG", "/Oout.txt"},
+                      .env = {"QUIPLET=c"},
+                      .cache = "c/quiplet.cfg"}),
+    [](const testing::TestParamInfo<CacheReadCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(NamesDifferingInCase, FileNamedTwice,
                          testing::Values(NamesCase{.name = "OutputAsTypedMixed",

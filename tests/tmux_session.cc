@@ -52,9 +52,13 @@ std::string launcher_script(const std::filesystem::path& harness, const ProgramR
   for (const std::string& word : quiplet_command()) {
     command += single_quoted(word) + " ";
   }
+  // The limit comes last, so that it holds for the program alone.
+  std::string limit =
+      run.address_space_kib ? "ulimit -v " + std::to_string(*run.address_space_kib) + " && " : "";
   script += "sh -c '" + ignore +
-            "echo $$ > \"$0/pid.tmp\" && mv \"$0/pid.tmp\" \"$0/pid.txt\" && exec \"$@\"' " + h +
-            " " + command + "\"$@\" " + run.shell_words + " " + run.redirect + "\n";
+            "echo $$ > \"$0/pid.tmp\" && mv \"$0/pid.tmp\" \"$0/pid.txt\" && " + limit +
+            "exec \"$@\"' " + h + " " + command + "\"$@\" " + run.shell_words + " " + run.redirect +
+            "\n";
   script += "s=$?\n";
   script += "stty -g > " + h + "/stty-after.txt\n";
   script += "stty -a > " + h + "/stty-a.txt\n";

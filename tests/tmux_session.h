@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -55,6 +56,8 @@ struct ProgramRun {
   bool ignore_hangup = false;
   /// "NAME=value" settings for the program alone, over the session's.
   std::vector<std::string> env = {};
+  /// A limit on the program's address space in KiB (`ulimit -v`), when set.
+  std::optional<uint64_t> address_space_kib = {};
 };
 
 class TmuxSession {

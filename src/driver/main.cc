@@ -1,5 +1,6 @@
 // quiplet: shows a tagline drawn at random from a file, framed in a box.
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,11 +9,13 @@
 #include "driver/options.h"
 #include "driver/run.h"
 #include "platform/default_places.h"
+#include "platform/memory_reserve.h"
 #include "platform/process.h"
 #include "platform/system.h"
 
-int main(int argc, char** argv) {
-  quiplet::prepare_process();
+namespace {
+
+int run_program(int argc, char** argv) {
   std::unique_ptr<quiplet::Environment> environment = quiplet::make_process_environment();
   std::unique_ptr<quiplet::FileSystem> files = quiplet::make_file_system();
   std::unique_ptr<quiplet::Clock> clock = quiplet::make_system_clock();
@@ -42,4 +45,22 @@ int main(int argc, char** argv) {
   err->flush();
   console.reset();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quiplet::prepare_process();
+  if (!quiplet::set_memory_aside()) {
+    quiplet::report_out_of_memory();
+    return 1;
+  }
+  // Memory that runs out anywhere in the run ends it here, once the run's
+  // objects are gone: the terminal given back, every file closed.
+  try {
+    return run_program(argc, argv);
+  } catch (const std::bad_alloc&) {
+    quiplet::report_out_of_memory();
+    return 1;
+  }
 }

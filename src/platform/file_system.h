@@ -46,6 +46,8 @@ class DataFile {
   virtual size_t read_start(char* buffer, size_t size) = 0;
   /// Writes `bytes` from offset 0, leaving whatever lies beyond them in place.
   virtual bool write_start(std::string_view bytes) = 0;
+  /// Taken from the open file, like InputFile::id().
+  virtual FileId id() const = 0;
 };
 
 enum class DataOpenFailure {

@@ -182,6 +182,13 @@ TEST_P(FileSystemContract, IdentityTellsFilesApartWhateverTheirNames) {
   ASSERT_TRUE(a && a_again && b);
   EXPECT_EQ(a->id(), a_again->id());
   EXPECT_NE(a->id(), b->id());
+  // A data file, found or made, tells which file it is the same way.
+  DataOpening a_data = files().open_data("a.txt");
+  DataOpening made = files().open_data("made.cfg");
+  ASSERT_TRUE(a_data.file && made.file);
+  EXPECT_EQ(a_data.file->id(), a->id());
+  EXPECT_EQ(files().identify("made.cfg"), made.file->id());
+  EXPECT_NE(made.file->id(), b->id());
   if (world_->hard_link("a.txt", "second.txt")) {
     auto second = files().open_input("second.txt");
     ASSERT_NE(second, nullptr);

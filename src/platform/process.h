@@ -12,6 +12,10 @@ namespace quiplet {
 /// a plain write error instead of a killing signal.
 void prepare_process();
 
+/// Writes "Out of memory" as a line on standard error, with nothing
+/// allocated for it.
+void report_out_of_memory();
+
 /// The words the program was started with, the program's name first, as
 /// UTF-8 where the system knows names in Unicode: from `argv` where the
 /// system passes words, from the system's own command line where it

@@ -34,11 +34,15 @@ std::string format_row_line(std::string_view row, int margin, BoxForm form,
 
 }  // namespace
 
+// The box is put together first and handed over in one write: when memory
+// runs out on the way, nothing of it has reached the file, which is never
+// left holding part of a box.
 void write_box(TextSink& out, BoxForm form, const ColorChoice& colors, const TaglineBox& box) {
-  out.write("\n\n");
+  std::string text = "\n\n";
   for (const std::string& row : box.rows) {
-    out.write(format_row_line(row, box.box_left - 1, form, colors));
+    text += format_row_line(row, box.box_left - 1, form, colors);
   }
+  out.write(text);
 }
 
 }  // namespace quiplet

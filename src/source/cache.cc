@@ -60,6 +60,14 @@ bool is_current(const std::optional<CountCache>& record, uint32_t tag_size) {
   return record && uint32_t{record->stored_size} == tag_size;
 }
 
+/// True when the cache opened is the tagline file itself (named by /T, a
+/// link to the cache, or QUIPLET pointing at its folder): a record would be
+/// written over the taglines being read. Told by the open files, so no name
+/// swapped in between can mislead it.
+bool is_tagline_file(const DataFile& cache, const TaglineFile& file) {
+  return cache.id() == file.stream->id();
+}
+
 /// Counts the tagline file and writes the record of its size and count.
 uint16_t count_and_record(TaglineFile& file, DataFile& cache) {
   CountCache fresh{static_cast<uint16_t>(file.tag_size & 0xFFFF), count_lines(file)};
@@ -114,6 +122,10 @@ LineCount obtain_line_count_at(TaglineFile& file, FileSystem& files,
     case DataOpenFailure::none:
       break;
   }
+  // Such a file holds taglines, not a record: counted, and left as it is.
+  if (is_tagline_file(*cache.file, file)) {
+    return LineCount{CacheStatus::ok, count_lines(file), CountSource::count};
+  }
   // An empty file counts as missing: it holds no record.
   std::optional<CountCache> record;
   if (cache.size > 0) {
@@ -132,7 +144,7 @@ LineCount recount_line_count(TaglineFile& file, FileSystem& files, const Environ
 LineCount recount_line_count_at(TaglineFile& file, FileSystem& files,
                                 const std::string& cache_file) {
   DataOpening cache = files.open_data(cache_file);
-  if (cache.file) {
+  if (cache.file && !is_tagline_file(*cache.file, file)) {
     return LineCount{CacheStatus::ok, count_and_record(file, *cache.file), CountSource::count};
   }
   return LineCount{CacheStatus::ok, count_lines(file), CountSource::count};

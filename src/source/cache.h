@@ -45,7 +45,8 @@ struct LineCount {
 /// The tagline file's line count, from the cache while the file's size is
 /// unchanged, else counted and recorded. A cache file that is a symbolic
 /// link, has a second name or is no regular file is never written: it
-/// gives open_failed, as does one that cannot be opened.
+/// gives open_failed, as does one that cannot be opened. A cache that is
+/// the tagline file itself is counted and never written: no record is kept.
 LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const Environment& environment);
 /// The same with the cache file at `cache_file`, wherever the run keeps it.
 LineCount obtain_line_count_at(TaglineFile& file, FileSystem& files, const std::string& cache_file);

@@ -196,6 +196,38 @@ TEST_F(ObtainLineCountTest, PlantedLinksAreRefusedAndNeverWritten) {
   }
 }
 
+// The tagline file reached as the cache, by its own name or a link to it:
+// counted on every run, first and recount alike, and never written. Its
+// first line looks like a record that matches its size, which must not be
+// believed either.
+TEST_F(ObtainLineCountTest, TaglineFileThatIsTheCacheIsCountedAndNeverWritten) {
+  const std::string text = "000000290000009\nsecond\nthird\n";
+  struct Way {
+    const char* name;
+    const char* tag_path;
+    std::function<void(MemoryFileSystem&)> plant;
+  } ways[] = {
+      {"named as the cache", CACHE, [](MemoryFileSystem&) {}},
+      {"link to the cache", TAGLINES,
+       [](MemoryFileSystem& fs) { fs.add_symbolic_link(TAGLINES, CACHE); }},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    MemoryFileSystem fresh;
+    files_ = std::move(fresh);
+    files_.add_file(CACHE, text);
+    w.plant(files_);
+    std::optional<TaglineFile> file = open_tagline_file(files_, w.tag_path);
+    ASSERT_TRUE(file);
+    LineCount count = obtain_line_count(*file, files_, environment_);
+    EXPECT_EQ(count.status, CacheStatus::ok);
+    EXPECT_EQ(count.line_count, 3);
+    EXPECT_EQ(count.source, CountSource::count);
+    EXPECT_EQ(recount_line_count(*file, files_, environment_).line_count, 3);
+    EXPECT_EQ(files_.contents(CACHE), text);
+  }
+}
+
 TEST_F(ObtainLineCountTest, TellsACountFromTheRecordFromAFreshOne) {
   taglines("one\ntwo\n");
   EXPECT_EQ(run().source, CountSource::count);

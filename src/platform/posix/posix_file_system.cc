@@ -27,12 +27,16 @@ FileId id_of(const struct stat& info) {
   return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-int open_retrying(const char* path, int flags) {
+int open_at_retrying(int directory, const char* name, int flags) {
   int fd;
   do {
-    fd = ::open(path, flags, 0666);
+    fd = ::openat(directory, name, flags, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+int open_retrying(const char* path, int flags) {
+  return open_at_retrying(AT_FDCWD, path, flags);
 }
 
 /// Puts a descriptor opened without waiting back into blocking mode.
@@ -41,16 +45,10 @@ bool make_blocking(int fd) {
   return status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
 }
 
-/// Opens `dos_path` without ever waiting on a FIFO or device: the open is
-/// non-blocking, the kind of file is checked on the open descriptor (so it
+/// The kind of file `fd` was opened on is checked on the descriptor (so it
 /// cannot change in between), and only then is blocking mode restored.
 /// `info` receives what the descriptor says of the file.
-Fd open_checked(std::string_view dos_path, int flags, Accept accept, struct stat& info) {
-  std::optional<std::string> path = resolve_dos_path(dos_path);
-  if (!path) {
-    return Fd();
-  }
-  Fd fd(open_retrying(path->c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+Fd checked(Fd fd, Accept accept, struct stat& info) {
   if (!fd.valid()) {
     return Fd();
   }
@@ -62,6 +60,75 @@ Fd open_checked(std::string_view dos_path, int flags, Accept accept, struct stat
     return Fd();
   }
   return fd;
+}
+
+/// The flags of every open that may meet a FIFO or device: it never waits
+/// on one, and never makes it the controlling terminal.
+constexpr int WITHOUT_WAITING = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+/// Opens `dos_path` without ever waiting on a FIFO or device (see checked()).
+Fd open_checked(std::string_view dos_path, int flags, Accept accept, struct stat& info) {
+  std::optional<std::string> path = resolve_dos_path(dos_path);
+  if (!path) {
+    return Fd();
+  }
+  return checked(Fd(open_retrying(path->c_str(), flags | WITHOUT_WAITING)), accept, info);
+}
+
+/// A path split into the directory that holds its last name, and that name.
+struct PathParts {
+  std::string directory;
+  std::string name;
+};
+
+PathParts split_path(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    return PathParts{".", path};
+  }
+  return PathParts{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+/// A directory where anyone may make entries but only their owners may
+/// remove them, such as /tmp: a link found there may have been planted by
+/// another user.
+bool is_shared_sticky(const struct stat& directory) {
+  return (directory.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+}
+
+/// The rule many kernels apply when told to (fs.protected_symlinks), applied
+/// here whatever the system's setting: a link in a shared sticky directory
+/// leads somewhere only when it is the user's own or the directory owner's.
+/// Nobody else can replace such a link there once it has been looked at.
+bool may_follow(const struct stat& link, const struct stat& directory) {
+  return link.st_uid == geteuid() || link.st_uid == directory.st_uid;
+}
+
+/// Opens the output file `path` for writing, creating it when missing,
+/// without waiting on a FIFO. Reached through the directory's own
+/// descriptor, so that the directory checked is the one the name is found in.
+Fd open_output(const std::string& path, struct stat& info) {
+  const PathParts parts = split_path(path);
+  Fd directory(open_retrying(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat directory_info;
+  if (!directory.valid() || fstat(directory.get(), &directory_info) != 0) {
+    return Fd();
+  }
+  const char* name = parts.name.c_str();
+  const int flags = O_WRONLY | O_CREAT | WITHOUT_WAITING;
+  if (!is_shared_sticky(directory_info)) {
+    return checked(Fd(open_at_retrying(directory.get(), name, flags)), Accept::ANY_BUT_DIRECTORY,
+                   info);
+  }
+  Fd fd(open_at_retrying(directory.get(), name, flags | O_NOFOLLOW));
+  if (!fd.valid() && errno == ELOOP) {
+    struct stat link;
+    if (fstatat(directory.get(), name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
+        may_follow(link, directory_info)) {
+      fd = Fd(open_at_retrying(directory.get(), name, flags));
+    }
+  }
+  return checked(std::move(fd), Accept::ANY_BUT_DIRECTORY, info);
 }
 
 bool is_single_regular_file(const struct stat& info) {
@@ -113,7 +180,7 @@ class PosixInput : public InputFile {
 
 class PosixData : public DataFile {
  public:
-  explicit PosixData(Fd fd) : fd_(std::move(fd)) {}
+  PosixData(Fd fd, const struct stat& info) : fd_(std::move(fd)), id_(id_of(info)) {}
 
   size_t read_start(char* buffer, size_t size) override {
     size_t total = 0;
@@ -144,9 +211,11 @@ class PosixData : public DataFile {
     }
     return true;
   }
+  FileId id() const override { return id_; }
 
  private:
   Fd fd_;
+  FileId id_;
 };
 
 class PosixTextFile : public OutputFile {
@@ -215,8 +284,15 @@ class PosixFileSystem : public FileSystem {
         }
         Fd fd(open_retrying(path->c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        // The identity of the file made, from its descriptor: whatever
+        // the name leads to by now, this is the file the record goes into.
+        struct stat made;
+        if (fd.valid() && fstat(fd.get(), &made) == 0) {
+          return DataOpening{std::make_unique<PosixData>(std::move(fd), made), 0,
+                             DataOpenFailure::none};
+        }
         if (fd.valid()) {
-          return DataOpening{std::make_unique<PosixData>(std::move(fd)), 0, DataOpenFailure::none};
+          return refused(DataOpenFailure::cannot_create);
         }
         if (errno == EEXIST) {
           continue;
@@ -240,7 +316,7 @@ class PosixFileSystem : public FileSystem {
         return refused(info.st_size > 0 ? DataOpenFailure::cannot_open
                                         : DataOpenFailure::cannot_create);
       }
-      return DataOpening{std::make_unique<PosixData>(std::move(fd)),
+      return DataOpening{std::make_unique<PosixData>(std::move(fd), info),
                          static_cast<uint64_t>(info.st_size), DataOpenFailure::none};
     }
     return refused(DataOpenFailure::cannot_create);
@@ -269,10 +345,14 @@ class PosixFileSystem : public FileSystem {
   // reads fails the non-blocking open at once. The file is emptied only
   // after the descriptor has shown which file it is.
 
-  std::unique_ptr<OutputFile> create_text(const std::string& path,
+  std::unique_ptr<OutputFile> create_text(const std::string& dos_path,
                                           const std::vector<FileId>& kept_files) override {
+    std::optional<std::string> path = resolve_dos_path(dos_path);
+    if (!path) {
+      return nullptr;
+    }
     struct stat info;
-    Fd fd = open_checked(path, O_WRONLY | O_CREAT, Accept::ANY_BUT_DIRECTORY, info);
+    Fd fd = open_output(*path, info);
     if (!fd.valid()) {
       return nullptr;
     }

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string_view>
+
+#include "platform/crlf_writer.h"
 
 namespace quiplet {
 
@@ -25,6 +28,11 @@ void prepare_process() {
 
 std::vector<std::string> command_line_words(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
+}
+
+void report_out_of_memory() {
+  constexpr std::string_view MESSAGE = "Out of memory\r\n";
+  write_all(STDERR_FILENO, MESSAGE);
 }
 
 }  // namespace quiplet

@@ -20,4 +20,10 @@ std::vector<std::string> command_line_words(int, char**) {
   return split_command_line(to_utf8(GetCommandLineW()));
 }
 
+void report_out_of_memory() {
+  static constexpr char MESSAGE[] = "Out of memory\r\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), MESSAGE, sizeof MESSAGE - 1, &written, nullptr);
+}
+
 }  // namespace quiplet

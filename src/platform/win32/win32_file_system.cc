@@ -147,7 +147,7 @@ OVERLAPPED at_offset(size_t offset) {
 
 class Win32Data : public DataFile {
  public:
-  explicit Win32Data(HANDLE handle) : handle_(handle) {}
+  explicit Win32Data(HANDLE handle) : handle_(handle), id_(id_of(handle).value_or(FileId{})) {}
   ~Win32Data() override { CloseHandle(handle_); }
   Win32Data(const Win32Data&) = delete;
   Win32Data& operator=(const Win32Data&) = delete;
@@ -179,9 +179,11 @@ class Win32Data : public DataFile {
     }
     return true;
   }
+  FileId id() const override { return id_; }
 
  private:
   HANDLE handle_;
+  FileId id_;
 };
 
 class Win32TextFile : public OutputFile {

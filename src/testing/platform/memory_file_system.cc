@@ -60,6 +60,7 @@ class MemoryData : public DataFile {
     file.replace(0, bytes.size(), bytes);
     return true;
   }
+  FileId id() const override { return id_of(entry_); }
 
  private:
   std::shared_ptr<Entry> entry_;
