@@ -103,6 +103,29 @@ TEST(StdStream, PipeIsNoGlyphTerminal) {
   EXPECT_FALSE(make_std_stream(pipe.writer())->shows_glyphs());
 }
 
+// The caller's exit status rests on flush(): it must tell text that reached
+// the descriptor from text that was lost, and a loss stays told.
+TEST(StdStream, FlushTellsWhetherTheTextArrived) {
+  Pipe pipe;
+  ASSERT_TRUE(pipe.ok());
+  auto stream = make_std_stream(pipe.writer());
+  EXPECT_TRUE(stream->flush()) << "nothing written yet";
+  stream->write("kept\n");
+  EXPECT_TRUE(stream->flush());
+  EXPECT_EQ(pipe.available(), "kept\r\n");
+
+  int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  auto lost = make_std_stream(full);
+  lost->write("no space\n");
+  EXPECT_FALSE(lost->flush());
+  EXPECT_FALSE(lost->flush()) << "a later flush with nothing pending forgot the loss";
+  lost.reset();
+  close(full);
+}
+
 TEST(StdStream, WriteErrorsAreIgnored) {
   // As in the program, a reader that went away must not kill the process.
   struct sigaction ignore {};
