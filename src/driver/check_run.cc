@@ -92,7 +92,11 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* place
     return 2;
   }
   LineCheckSummary summary = check_lines(*file, [&](const LineFault& fault) {
-    write_line(out, name, ":" + std::to_string(fault.line) + ": " + fault_reason(fault));
+    std::string text = ":";
+    text += std::to_string(fault.line);
+    text += ": ";
+    text += fault_reason(fault);
+    write_line(out, name, text);
   });
   write_line(out, name,
              ": " + counted(summary.lines, "line") + ", " + counted(summary.taglines, "tagline") +
