@@ -126,9 +126,12 @@ std::string quiplet_path() {
 std::vector<std::string> quiplet_command() {
   std::vector<std::string> words;
   if (const char* wrapper = std::getenv("QUIPLET_E2E_WRAPPER")) {
+    // One word a line, so that a word may hold blanks.
     std::istringstream in(wrapper);
-    for (std::string word; in >> word;) {
-      words.push_back(word);
+    for (std::string word; std::getline(in, word);) {
+      if (!word.empty()) {
+        words.push_back(word);
+      }
     }
   }
   words.push_back(quiplet_path());

@@ -144,7 +144,7 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string quiplet_path();
 /// The words that start the program: quiplet_path(), behind the words of
 /// the environment variable QUIPLET_E2E_WRAPPER when it is set (a memory
-/// checker, say), split at blanks.
+/// checker, say), which holds one word a line.
 std::vector<std::string> quiplet_command();
 
 /// The process exists and has not yet ended; one that has ended but is not

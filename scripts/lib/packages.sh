@@ -1,8 +1,10 @@
+# shellcheck shell=bash
 # Sourced by the scripts: installs the Debian packages of a list that are
 # missing, with apt-get (through sudo unless running as root). Where there
 # is no dpkg the list is left to the user.
 
 # The packages that building the program itself needs.
+# shellcheck disable=SC2034  # read by the scripts that source this file
 QUIPLET_BUILD_PACKAGES=(cmake make g++ libncurses-dev)
 
 # missing_packages PACKAGE...: prints those of the list that are not

@@ -1,5 +1,5 @@
-#include "platform/ascii_case.h"
 #include "platform/dos_path.h"
+#include "platform/ascii_case.h"
 
 #include <gtest/gtest.h>
 
