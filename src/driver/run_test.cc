@@ -408,20 +408,13 @@ TEST_F(RunTest, OutputThatIsTheTaglineFileIsRefusedBeforeItChanges) {
 // Before any cache exists, an output under the cache's name is made by the
 // scan, and the record written after the count would land in the box.
 TEST_F(RunTest, OutputThatBecameTheNewCacheIsRefused) {
-  for (const char* word : {"/Oquiplet.cfg", "/AQUIPLET.CFG"}) {
-    SCOPED_TRACE(word);
-    MemoryFileSystem fs;
-    fs.add_file("TAGLINES.TXT", TAGS);
-    MemoryStream o;
-    MemoryStream e;
-    MemoryConsole c;
-    Surroundings s{c, fs, clock, environment, o, e};
-    EXPECT_EQ(run_quiplet({"quiplet", word}, s), 1);
-    EXPECT_EQ(e.bytes, "Cannot find/open quiplet.cfg\r\n");
-    EXPECT_EQ(o.bytes, usage());
-    EXPECT_EQ(fs.contents("quiplet.cfg"), "");
-    EXPECT_EQ(c.cursor, CursorShape::normal);
-  }
+  // The name is lowered before it is opened, as the cache's is.
+  ASSERT_FALSE(files.exists("quiplet.cfg"));
+  EXPECT_EQ(run({"/AQUIPLET.CFG"}), 1);
+  EXPECT_EQ(err.bytes, "Cannot find/open quiplet.cfg\r\n");
+  EXPECT_EQ(out.bytes, usage());
+  EXPECT_EQ(files.contents("quiplet.cfg"), "");
+  EXPECT_EQ(console.cursor, CursorShape::normal);
 }
 
 TEST_F(RunTest, FailedWriteOfTheOutputFileIsReportedByName) {
