@@ -10,12 +10,13 @@
 
 #include "fuzz/fuzz_support.h"
 #include "present/box.h"
+#include "present/title.h"
 
 namespace quiplet {
 namespace {
 
 constexpr size_t TAGLINE_LIMIT = 72;
-const std::string TITLE = "\xB4 Quiplet Motto Show v1.11 \xC3";
+const std::string TITLE = "\xB4 " + std::string(TITLE_LINE) + " \xC3";
 
 void check_box(const std::string& tagline, uint16_t pick, uint16_t line_count) {
   TaglineBox box = build_box(tagline, pick, line_count);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "file_state.h"
+#include "present/title.h"
 #include "quiplet_process.h"
 #include "tmux_session.h"
 
@@ -152,7 +153,7 @@ TEST(CheckWords, UsageHelpAndVersionWin) {
   EXPECT_EQ(usage.out, usage_bytes());
   ProcessResult version = run_quiplet(dir.work(), {"--version", "--check"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Quiplet Motto Show v1.11\n");
+  EXPECT_EQ(version.out, std::string(quiplet::TITLE_LINE) + "\n");
 }
 
 // At a terminal the check is a plain command: what was on the screen stays,

@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include "present/title.h"
+
 namespace e2e {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr char BOTTOM_LEFT = '\xC0';
 constexpr char BOTTOM_RIGHT = '\xD9';
 constexpr char HORIZONTAL = '\xC4';
 constexpr char VERTICAL = '\xB3';
-const std::string TITLE = "\xB4 Quiplet Motto Show v1.11 \xC3";
+const std::string TITLE = "\xB4 " + std::string(quiplet::TITLE_LINE) + " \xC3";
 
 std::string footer_text(int pick, int line_count) {
   return "Number " + std::to_string(pick) + " of " + std::to_string(line_count);

@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include "present/title.h"
+
 namespace e2e {
 namespace {
 
@@ -16,6 +18,10 @@ namespace {
 constexpr std::string_view LINE_GLYPH = "\u2500";
 /// The same line in code page 437, as a plain file holds it.
 constexpr char LINE_BYTE = '\xC4';
+
+/// Stands for the title in a stored picture, so that a new version needs
+/// no new pictures (unless its title is of another width).
+constexpr std::string_view TITLE_MARK = "@TITLE@";
 
 /// Separates the text of a picture from the colours of its cells.
 constexpr std::string_view COLOUR_LAYER = "-- colours --";
@@ -57,22 +63,39 @@ std::string picture_of(const Screen& screen, const BoxColours& colours) {
   return picture;
 }
 
-/// The stored picture `name` in `folder`; when there is none and
-/// QUIPLET_RECORD_PICTURES is set, `shown` is stored as the picture.
+/// `text` with the program's title replaced by TITLE_MARK.
+std::string title_marked(std::string_view text) {
+  std::string marked;
+  size_t start = 0;
+  for (size_t found; (found = text.find(quiplet::TITLE_LINE, start)) != std::string_view::npos;
+       start = found + quiplet::TITLE_LINE.size()) {
+    marked.append(text.substr(start, found - start));
+    marked += TITLE_MARK;
+  }
+  marked.append(text.substr(start));
+  return marked;
+}
+
+/// The stored picture `name` in `folder`, its title marked. `shown` is
+/// stored as the picture when there is none and QUIPLET_RECORD_PICTURES is
+/// set, or over one it differs from when that is "all".
 std::optional<std::string> stored_picture(const std::string& folder, const std::string& name,
                                           const std::string& shown) {
   const std::filesystem::path path = std::filesystem::path(FIXTURE_DIR) / folder / (name + ".txt");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (std::getenv("QUIPLET_RECORD_PICTURES") == nullptr) {
-      return std::nullopt;
-    }
-    std::ofstream(path, std::ios::binary) << shown;
-    return shown;
+  std::optional<std::string> stored;
+  if (std::ifstream in(path, std::ios::binary); in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    stored = text.str();
   }
-  std::ostringstream stored;
-  stored << in.rdbuf();
-  return stored.str();
+  const char* record = std::getenv("QUIPLET_RECORD_PICTURES");
+  const std::string marked = title_marked(shown);
+  if (record != nullptr && (!stored || (std::string_view(record) == "all" &&
+                                        footer_masked(*stored) != footer_masked(marked)))) {
+    std::ofstream(path, std::ios::binary) << marked;
+    return marked;
+  }
+  return stored;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -112,7 +135,7 @@ std::string picture_mismatches(const Screen& screen, const std::string& name,
     return "no picture of the screen named " + name;
   }
   const std::vector<std::string> want = lines_of(footer_masked(*stored));
-  const std::vector<std::string> got = lines_of(footer_masked(shown));
+  const std::vector<std::string> got = lines_of(footer_masked(title_marked(shown)));
   std::ostringstream problems;
   for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
     const std::string w = i < want.size() ? want[i] : "<none>";
@@ -133,7 +156,7 @@ std::string file_picture_mismatches(const std::string& bytes, const std::string&
   if (!stored) {
     return "no picture of the file named " + name;
   }
-  if (footer_masked(*stored) == footer_masked(bytes)) {
+  if (footer_masked(*stored) == footer_masked(title_marked(bytes))) {
     return "";
   }
   return "the file differs from the picture " + name + ":\n" + testing::PrintToString(bytes) +

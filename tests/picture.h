@@ -1,7 +1,8 @@
 // Stored pictures of the screen: what a tagline's screen must look like,
 // captured once from a run that was checked by eye, and compared cell by
 // cell. Only the footer's numbers may differ from the picture: which line
-// was drawn, and how many there are, depend on the file and the draw.
+// was drawn, and how many there are, depend on the file and the draw. The
+// title is stored as a mark and stands for whatever the build names.
 #pragma once
 
 #include <optional>
@@ -22,7 +23,8 @@ std::string footer_masked(std::string_view text);
 /// its text (footer masked) and which cells show in `colours` rather than
 /// in the terminal's default colours. Empty when they agree; otherwise what
 /// differs. With QUIPLET_RECORD_PICTURES set in the environment, a missing
-/// picture is written from `screen` instead.
+/// picture is written from `screen` instead; set to "all", every picture
+/// compared is written anew.
 std::string picture_mismatches(const Screen& screen, const std::string& name,
                                const BoxColours& colours = WHITE_ON_CYAN);
 

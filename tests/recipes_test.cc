@@ -13,6 +13,7 @@
 
 #include "expected.h"
 #include "file_state.h"
+#include "present/title.h"
 #include "quiplet_process.h"
 #include "unprivileged.h"
 
@@ -257,7 +258,7 @@ TEST_P(ProfileRecipe, ShowsTheBoxAndLeavesNoFileAndNoMessage) {
     if (screen.row_text(row).starts_with("shown before")) {
       shown_row = row;
     }
-    if (screen.row_text(row).find("\xE2\x94\x8C\xE2\x94\xA4 Quiplet Motto Show v1.11") !=
+    if (screen.row_text(row).find("\xE2\x94\x8C\xE2\x94\xA4 " + std::string(quiplet::TITLE_LINE)) !=
         std::string::npos) {
       title_row = row;
     }

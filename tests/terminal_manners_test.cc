@@ -11,13 +11,14 @@
 #include "expected.h"
 #include "full_fifo.h"
 #include "picture.h"
+#include "present/title.h"
 #include "quiplet_process.h"
 #include "tmux_session.h"
 
 namespace e2e {
 namespace {
 
-constexpr const char* TITLE = "Quiplet Motto Show v1.11";
+const std::string TITLE(quiplet::TITLE_LINE);
 
 std::string shell_quoted(const std::string& word) {
   std::string quoted = "'";
@@ -470,7 +471,7 @@ TEST(GnuOptions, HelpAndVersionAreUnixTextWithStatusZero) {
     const char* lang;
     const char* holds;
   } cases[] = {
-      {"--version", "C.UTF-8", TITLE},
+      {"--version", "C.UTF-8", TITLE.c_str()},
       {"--help", "C.UTF-8", "──────"},
       {"--help", "C", "\xC4\xC4\xC4\xC4\xC4\xC4"},
   };

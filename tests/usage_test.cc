@@ -2,6 +2,7 @@
 // glyphs on a terminal.
 #include <gtest/gtest.h>
 
+#include "present/title.h"
 #include "quiplet_process.h"
 
 namespace e2e {
@@ -42,7 +43,7 @@ TEST(Usage, VersionWordPrintsTheTitle) {
   TestDir dir;
   ProcessResult result = run_quiplet(dir.work(), {"--version"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "Quiplet Motto Show v1.11\n");
+  EXPECT_EQ(result.out, std::string(quiplet::TITLE_LINE) + "\n");
   EXPECT_EQ(result.err, "");
 }
 

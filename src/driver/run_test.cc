@@ -10,6 +10,7 @@
 #include "platform/cp437_text.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_platform.h"
+#include "present/title.h"
 
 namespace quiplet {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(RunTest, UsageOnAPlainTerminalShowsStandIns) {
 
 TEST_F(RunTest, VersionPrintsTheTitleLineAsUnixText) {
   EXPECT_EQ(run({"/Bred", "--version", "/?"}), 0);
-  EXPECT_EQ(out.bytes, "Quiplet Motto Show v1.11\n");
+  EXPECT_EQ(out.bytes, std::string(TITLE_LINE) + "\n");
   EXPECT_EQ(console.cursor, CursorShape::normal);
 }
 

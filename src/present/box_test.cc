@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "present/title.h"
+
 namespace quiplet {
 namespace {
 
@@ -44,8 +46,10 @@ std::vector<std::string> rows_of(const TaglineBox& box) {
 TEST(BuildBox, ShortTaglineGetsTheTitleWidth) {
   TaglineBox box = build_box("Carpe diem", 3, 12);
   std::vector<std::string> expected = {
-      to_cp437("┌┤ Quiplet Motto Show v1.11 ├┐"), to_cp437("│                            │"),
-      to_cp437("│ Carpe diem                 │"), to_cp437("│                            │"),
+      to_cp437("┌┤ ") + std::string(TITLE_LINE) + to_cp437(" ├┐"),
+      to_cp437("│                            │"),
+      to_cp437("│ Carpe diem                 │"),
+      to_cp437("│                            │"),
       to_cp437("└─────────────Number 3 of 12─┘"),
   };
   EXPECT_EQ(rows_of(box), expected);
@@ -56,7 +60,7 @@ TEST(BuildBox, ShortTaglineGetsTheTitleWidth) {
 TEST(BuildBox, LongTaglineWidensTheBox) {
   TaglineBox box = build_box("Time flies like an arrow; fruit flies like a banana.", 123, 456);
   std::vector<std::string> expected = {
-      to_cp437("┌┤ Quiplet Motto Show v1.11 ├──────────────────────────┐"),
+      to_cp437("┌┤ ") + std::string(TITLE_LINE) + to_cp437(" ├──────────────────────────┐"),
       to_cp437("│                                                      │"),
       to_cp437("│ Time flies like an arrow; fruit flies like a banana. │"),
       to_cp437("│                                                      │"),
@@ -87,7 +91,7 @@ void expect_well_formed(const TaglineBox& box, const ShapeCase& c, const std::st
     EXPECT_EQ(row.size(), static_cast<size_t>(w));
   }
 
-  std::string top = "\xDA\xB4 Quiplet Motto Show v1.11 \xC3";
+  std::string top = "\xDA\xB4 " + std::string(TITLE_LINE) + " \xC3";
   top.append(w - 30, '\xC4');
   top += '\xBF';
   EXPECT_EQ(box.rows[0], top);

@@ -8,6 +8,7 @@
 #include "platform/memory_platform.h"
 #include "present/chosen_colors.h"
 #include "present/colors.h"
+#include "present/title.h"
 
 namespace quiplet {
 namespace {
@@ -20,7 +21,7 @@ const std::string THIRTY = "abcdefghijklmnopqrstuvwxyz0123";
 // by byte.
 std::array<std::string, 5> expected_rows() {
   return {
-      "\xDA\xB4 Quiplet Motto Show v1.11 \xC3\xC4\xC4\xC4\xC4\xBF",
+      "\xDA\xB4 "s + std::string(TITLE_LINE) + " \xC3\xC4\xC4\xC4\xC4\xBF",
       "\xB3" + std::string(32, ' ') + "\xB3",
       "\xB3 " + THIRTY + " \xB3",
       "\xB3" + std::string(32, ' ') + "\xB3",
