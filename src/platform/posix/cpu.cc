@@ -5,7 +5,9 @@
 // each question costs a trap to the host on a virtual machine.
 #include "platform/cpu.h"
 
-#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+// The header's inline functions are written in C (_Bool), which clang
+// refuses in C++; clang builds (the fuzz targets) take the compiler's query.
+#if defined(__x86_64__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define QUIPLET_LIBC_CPU_FEATURES 1
 #endif
