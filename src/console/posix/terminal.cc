@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "console/detached_console.h"
+#include "console/posix/terminal_console.h"
 #include "console/posix/terminal_info.h"
-#include "console/terminal_console.h"
 #include "platform/posix/locale.h"
 
 namespace quiplet {
