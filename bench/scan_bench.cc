@@ -248,7 +248,7 @@ void count_from_file(benchmark::State& state, const std::string& text) {
       return;
     }
   }
-  std::unique_ptr<FileSystem> files = make_posix_file_system();
+  std::unique_ptr<FileSystem> files = make_posix_file_system(MemoryEnvironment{});
   std::optional<TaglineFile> file = open_tagline_file(*files, path);
   if (!file) {
     state.SkipWithError("cannot open the temporary file");

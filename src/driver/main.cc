@@ -17,10 +17,10 @@ namespace {
 
 int run_program(int argc, char** argv) {
   std::unique_ptr<quiplet::Environment> environment = quiplet::make_process_environment();
-  std::unique_ptr<quiplet::FileSystem> files = quiplet::make_file_system();
+  std::unique_ptr<quiplet::FileSystem> files = quiplet::make_file_system(*environment);
   std::unique_ptr<quiplet::Clock> clock = quiplet::make_system_clock();
-  std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1);
-  std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2);
+  std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1, *environment);
+  std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2, *environment);
   const std::vector<std::string> words = quiplet::command_line_words(argc, argv);
   std::unique_ptr<quiplet::DefaultPlaces> places = quiplet::make_default_places(*environment);
 

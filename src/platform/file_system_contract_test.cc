@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
+#include "platform/memory_platform.h"
 #include "platform/system.h"
 #include "platform/test_scratch_dir.h"
 
@@ -42,7 +43,7 @@ class FileWorld {
 
 class RealWorld : public FileWorld {
  public:
-  RealWorld() : files_(make_file_system()) {
+  RealWorld() : files_(make_file_system(environment_)) {
     if (dir_.ok()) {
       inside_.emplace(dir_.path());
     }
@@ -85,6 +86,7 @@ class RealWorld : public FileWorld {
   bool ready() const { return inside_.has_value(); }
 
  private:
+  MemoryEnvironment environment_;
   ScratchDir dir_;
   std::optional<ChangedDirectory> inside_;
   std::unique_ptr<FileSystem> files_;

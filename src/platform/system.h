@@ -13,12 +13,14 @@
 namespace quiplet {
 
 /// Files named by the paths the user writes: DOS-style paths emulated on
-/// POSIX, native ones on Windows.
-std::unique_ptr<FileSystem> make_file_system();
+/// POSIX, native ones on Windows. `environment`, the process's, says
+/// through its locale whether a terminal shows UTF-8; it must outlive the
+/// file system, as it must the streams below.
+std::unique_ptr<FileSystem> make_file_system(const Environment& environment);
 std::unique_ptr<Clock> make_system_clock();
 std::unique_ptr<Environment> make_process_environment();
 /// Standard output (1) or standard error (2), buffered; flushed by flush()
 /// and on destruction.
-std::unique_ptr<StdStream> make_std_stream(int fd);
+std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& environment);
 
 }  // namespace quiplet

@@ -25,7 +25,7 @@ std::unique_ptr<Console> open_console(const Environment& environment) {
     return std::make_unique<DetachedConsole>();
   }
   std::unique_ptr<Console> console =
-      make_terminal_console(fd, environment, locale_is_utf8(), traits);
+      make_terminal_console(fd, environment, locale_is_utf8(environment), traits);
   if (!console) {
     return std::make_unique<DetachedConsole>();
   }

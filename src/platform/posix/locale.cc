@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/ascii_case.h"
-#include "platform/system.h"
 
 namespace quiplet {
 
@@ -66,11 +65,6 @@ std::optional<bool> utf8_by_locale_name(const Environment& environment) {
 bool locale_is_utf8(const Environment& environment) {
   std::optional<bool> by_name = utf8_by_locale_name(environment);
   return by_name ? *by_name : loaded_locale_is_utf8(character_locale_name(environment));
-}
-
-bool locale_is_utf8() {
-  static const bool utf8 = locale_is_utf8(*make_process_environment());
-  return utf8;
 }
 
 }  // namespace quiplet

@@ -9,12 +9,9 @@
 
 namespace quiplet {
 
-/// True when the locale of the process's environment (LC_ALL, LC_CTYPE,
-/// LANG) uses UTF-8, so that code-page-437 glyphs can be shown as UTF-8
-/// characters. Decided once, by locale_is_utf8(environment).
-bool locale_is_utf8();
-
-/// The same for the given environment. The name answers where it can, so
+/// True when the locale of `environment` (LC_ALL, LC_CTYPE, LANG) uses
+/// UTF-8, so that code-page-437 glyphs can be shown as UTF-8 characters.
+/// The name answers where it can, so
 /// that most runs load no locale data: the C locale ("C", "POSIX", or no
 /// name) is not UTF-8 and a name with the UTF-8 codeset is. Any other name
 /// is loaded as the character type's locale and its codeset asked; a
@@ -35,5 +32,23 @@ std::string character_locale_name(const Environment& environment);
 /// bare "UTF-8" names the UTF-8 codeset (in any case, with or without the
 /// dash).
 bool locale_name_is_utf8(std::string_view name);
+
+/// locale_is_utf8 of one environment, decided when first asked and then
+/// kept: most runs never ask, and a locale loaded to tell is loaded once.
+/// The environment must outlive it.
+class Utf8Locale {
+ public:
+  explicit Utf8Locale(const Environment& environment) : environment_(environment) {}
+  bool is_utf8() const {
+    if (!utf8_) {
+      utf8_ = locale_is_utf8(environment_);
+    }
+    return *utf8_;
+  }
+
+ private:
+  const Environment& environment_;
+  mutable std::optional<bool> utf8_;
+};
 
 }  // namespace quiplet

@@ -8,6 +8,6 @@
 
 namespace quiplet {
 
-std::unique_ptr<FileSystem> make_posix_file_system();
+std::unique_ptr<FileSystem> make_posix_file_system(const Environment& environment);
 
 }  // namespace quiplet

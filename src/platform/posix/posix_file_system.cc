@@ -222,11 +222,11 @@ class PosixTextFile : public OutputFile {
  public:
   /// `info` is what the descriptor says of the file: a regular file is
   /// never a terminal, so the system is not asked.
-  PosixTextFile(Fd fd, const struct stat& info)
+  PosixTextFile(Fd fd, const struct stat& info, const Utf8Locale& locale)
       : fd_(std::move(fd)),
         writer_(fd_.get()),
         terminal_(!S_ISREG(info.st_mode) && isatty(fd_.get()) == 1),
-        glyphs_(terminal_ && locale_is_utf8()) {}
+        glyphs_(terminal_ && locale.is_utf8()) {}
   // What is still buffered reaches the file before it is closed.
   ~PosixTextFile() override { finish(); }
 
@@ -258,6 +258,8 @@ DataOpening refused(DataOpenFailure failure) {
 
 class PosixFileSystem : public FileSystem {
  public:
+  explicit PosixFileSystem(const Environment& environment) : locale_(environment) {}
+
   std::unique_ptr<InputFile> open_input(const std::string& path) override {
     struct stat info;
     Fd fd = open_checked(path, O_RDONLY, Accept::REGULAR_ONLY, info);
@@ -360,14 +362,18 @@ class PosixFileSystem : public FileSystem {
         (S_ISREG(info.st_mode) && ftruncate(fd.get(), 0) != 0)) {
       return nullptr;
     }
-    return std::make_unique<PosixTextFile>(std::move(fd), info);
+    return std::make_unique<PosixTextFile>(std::move(fd), info, locale_);
   }
+
+ private:
+  // Asked only when a text file turns out to be a terminal.
+  Utf8Locale locale_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> make_posix_file_system() {
-  return std::make_unique<PosixFileSystem>();
+std::unique_ptr<FileSystem> make_posix_file_system(const Environment& environment) {
+  return std::make_unique<PosixFileSystem>(environment);
 }
 
 }  // namespace quiplet

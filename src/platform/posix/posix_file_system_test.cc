@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory_platform.h"
 #include "platform/posix/posix.h"
 #include "platform/test_scratch_dir.h"
 
@@ -44,7 +45,8 @@ class PosixFileSystemTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
   ScratchDir dir_;
-  std::unique_ptr<FileSystem> fs_ = make_posix_file_system();
+  MemoryEnvironment environment_;
+  std::unique_ptr<FileSystem> fs_ = make_posix_file_system(environment_);
 };
 
 TEST_F(PosixFileSystemTest, InputFileReadsToTheEndAndRewinds) {

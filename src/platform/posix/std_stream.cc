@@ -11,7 +11,8 @@ namespace {
 
 class PosixStdStream : public StdStream {
  public:
-  explicit PosixStdStream(int fd) : fd_(fd), writer_(fd) {}
+  PosixStdStream(int fd, const Environment& environment)
+      : fd_(fd), writer_(fd), locale_(environment) {}
   ~PosixStdStream() override { writer_.flush(); }
   PosixStdStream(const PosixStdStream&) = delete;
   PosixStdStream& operator=(const PosixStdStream&) = delete;
@@ -26,8 +27,8 @@ class PosixStdStream : public StdStream {
   }
   // The locale is asked only by a run that shows text from the code page,
   // not by --version.
-  bool shows_glyphs() const override { return is_terminal() && locale_is_utf8(); }
-  bool locale_utf8() const override { return locale_is_utf8(); }
+  bool shows_glyphs() const override { return is_terminal() && locale_.is_utf8(); }
+  bool locale_utf8() const override { return locale_.is_utf8(); }
   void write_unix(std::string_view bytes) override { writer_.write_as_is(bytes); }
   bool flush() override {
     writer_.flush();
@@ -38,12 +39,13 @@ class PosixStdStream : public StdStream {
   int fd_;
   CrlfWriter writer_;
   mutable std::optional<bool> terminal_;
+  Utf8Locale locale_;
 };
 
 }  // namespace
 
-std::unique_ptr<StdStream> make_std_stream(int fd) {
-  return std::make_unique<PosixStdStream>(fd);
+std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& environment) {
+  return std::make_unique<PosixStdStream>(fd, environment);
 }
 
 }  // namespace quiplet

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/posix.h"
+#include <map>
+#include <string>
+
+#include "platform/memory_platform.h"
+#include "platform/system.h"
 
 namespace quiplet {
 namespace {
+
+const MemoryEnvironment no_locale;
 
 class Pipe {
  public:
@@ -60,7 +66,7 @@ class Pipe {
 TEST(StdStream, WritesCrLfLineEndsOnFlushAndAtTheEnd) {
   Pipe pipe;
   ASSERT_TRUE(pipe.ok());
-  auto stream = make_std_stream(pipe.writer());
+  auto stream = make_std_stream(pipe.writer(), no_locale);
   stream->write("Cannot find/open mytags.txt\n");
   EXPECT_EQ(pipe.available(), "");
   stream->flush();
@@ -80,7 +86,7 @@ TEST(StdStream, LongTextPassesWhole) {
     expected += "row " + std::to_string(i) + "\r\n";
   }
   ASSERT_LT(expected.size(), 60000u);  // fits the pipe, so nothing waits for a reader
-  make_std_stream(pipe.writer())->write(text);
+  make_std_stream(pipe.writer(), no_locale)->write(text);
   std::string got = pipe.drain();
   EXPECT_EQ(got.size(), expected.size());
   EXPECT_TRUE(got == expected);
@@ -89,7 +95,7 @@ TEST(StdStream, LongTextPassesWhole) {
 TEST(StdStream, UnixTextKeepsItsLineFeedsBesideDosText) {
   Pipe pipe;
   ASSERT_TRUE(pipe.ok());
-  auto stream = make_std_stream(pipe.writer());
+  auto stream = make_std_stream(pipe.writer(), no_locale);
   stream->write("dos\n");
   stream->write_unix("unix\n\xE2\x94\x80\n");
   stream->write("dos\n");
@@ -97,10 +103,28 @@ TEST(StdStream, UnixTextKeepsItsLineFeedsBesideDosText) {
   EXPECT_EQ(pipe.drain(), "dos\r\nunix\n\xE2\x94\x80\ndos\r\n");
 }
 
-TEST(StdStream, PipeIsNoGlyphTerminal) {
-  Pipe pipe;
-  ASSERT_TRUE(pipe.ok());
-  EXPECT_FALSE(make_std_stream(pipe.writer())->shows_glyphs());
+// The stream asks the environment it was given, not the process's: a pipe
+// under a UTF-8 locale takes UTF-8 text, yet shows no glyphs.
+TEST(StdStream, TheGivenEnvironmentsLocaleDecidesUtf8) {
+  const struct {
+    std::map<std::string, std::string> variables;
+    bool utf8;
+  } cases[] = {
+      {{}, false},
+      {{{"LANG", "C.UTF-8"}}, true},
+      {{{"LC_CTYPE", "de_DE.utf8"}, {"LANG", "C"}}, true},
+      {{{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, false},
+      {{{"LC_ALL", ""}, {"LANG", "POSIX"}}, false},
+  };
+  for (const auto& c : cases) {
+    MemoryEnvironment environment;
+    environment.variables = c.variables;
+    Pipe pipe;
+    ASSERT_TRUE(pipe.ok());
+    auto stream = make_std_stream(pipe.writer(), environment);
+    EXPECT_EQ(stream->locale_utf8(), c.utf8) << testing::PrintToString(c.variables);
+    EXPECT_FALSE(stream->shows_glyphs());
+  }
 }
 
 // The caller's exit status rests on flush(): it must tell text that reached
@@ -108,7 +132,7 @@ TEST(StdStream, PipeIsNoGlyphTerminal) {
 TEST(StdStream, FlushTellsWhetherTheTextArrived) {
   Pipe pipe;
   ASSERT_TRUE(pipe.ok());
-  auto stream = make_std_stream(pipe.writer());
+  auto stream = make_std_stream(pipe.writer(), no_locale);
   EXPECT_TRUE(stream->flush()) << "nothing written yet";
   stream->write("kept\n");
   EXPECT_TRUE(stream->flush());
@@ -118,7 +142,7 @@ TEST(StdStream, FlushTellsWhetherTheTextArrived) {
   if (full < 0) {
     GTEST_SKIP() << "no /dev/full here";
   }
-  auto lost = make_std_stream(full);
+  auto lost = make_std_stream(full, no_locale);
   lost->write("no space\n");
   EXPECT_FALSE(lost->flush());
   EXPECT_FALSE(lost->flush()) << "a later flush with nothing pending forgot the loss";
@@ -136,7 +160,7 @@ TEST(StdStream, WriteErrorsAreIgnored) {
     Pipe pipe;
     ASSERT_TRUE(pipe.ok());
     pipe.close_reader();
-    auto stream = make_std_stream(pipe.writer());
+    auto stream = make_std_stream(pipe.writer(), no_locale);
     stream->write(std::string(70000, 'x') + "\n");
     stream->flush();
     stream->write("more\n");
@@ -146,14 +170,14 @@ TEST(StdStream, WriteErrorsAreIgnored) {
   int closed = open("/dev/null", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(closed, 0);
   close(closed);
-  auto stream = make_std_stream(closed);
+  auto stream = make_std_stream(closed, no_locale);
   EXPECT_FALSE(stream->shows_glyphs());
   stream->write("lost\n");
   stream->flush();
 
   int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (full >= 0) {
-    make_std_stream(full)->write("no space\n");
+    make_std_stream(full, no_locale)->write("no space\n");
     close(full);
   }
 }

@@ -2,8 +2,8 @@
 
 namespace quiplet {
 
-std::unique_ptr<FileSystem> make_file_system() {
-  return make_posix_file_system();
+std::unique_ptr<FileSystem> make_file_system(const Environment& environment) {
+  return make_posix_file_system(environment);
 }
 
 }  // namespace quiplet

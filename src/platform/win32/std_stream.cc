@@ -79,7 +79,7 @@ class MissingStdStream : public StdStream {
 
 }  // namespace
 
-std::unique_ptr<StdStream> make_std_stream(int fd) {
+std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& /*environment*/) {
   const HANDLE handle = GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
     return std::make_unique<MissingStdStream>();

@@ -304,7 +304,9 @@ class Win32FileSystem : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> make_file_system() {
+// The console shows every glyph whatever the locale: the environment has
+// nothing to say here.
+std::unique_ptr<FileSystem> make_file_system(const Environment& /*environment*/) {
   return std::make_unique<Win32FileSystem>();
 }
 

@@ -9,10 +9,13 @@
 #include <iterator>
 #include <string>
 
+#include "platform/memory_platform.h"
 #include "platform/system.h"
 
 namespace quiplet {
 namespace {
+
+const MemoryEnvironment no_locale;
 
 /// A fresh directory for one test, removed afterwards; paths inside it in
 /// the native form, backslashes and drive letter.
@@ -59,7 +62,7 @@ std::string read_all(InputFile& file) {
 TEST(Win32FileSystem, TaglineFileReadsWholeAgainAfterRewindAndStaysOpenToOthers) {
   WinScratch dir;
   dir.write("TAGS.TXT", "one\r\ntwo\r\n");
-  auto files = make_file_system();
+  auto files = make_file_system(no_locale);
   // Names have no case and either separator will do.
   auto input = files->open_input(dir.at("tags.txt"));
   ASSERT_NE(input, nullptr);
@@ -87,7 +90,7 @@ TEST(Win32FileSystem, TaglineFileReadsWholeAgainAfterRewindAndStaysOpenToOthers)
 TEST(Win32FileSystem, WhatIsNotARegularFileIsNotFound) {
   WinScratch dir;
   CreateDirectoryA(dir.at("SUB").c_str(), nullptr);
-  auto files = make_file_system();
+  auto files = make_file_system(no_locale);
   for (const std::string& path :
        {dir.at("MISSING.TXT"), dir.at("SUB"), std::string(), std::string("NUL")}) {
     SCOPED_TRACE(path);
@@ -101,7 +104,7 @@ TEST(Win32FileSystem, WhatIsNotARegularFileIsNotFound) {
 TEST(Win32FileSystem, CacheIsReadAndRewrittenFromItsStart) {
   WinScratch dir;
   dir.write("QUIPLET.CFG", "0123456789");
-  auto files = make_file_system();
+  auto files = make_file_system(no_locale);
   {
     DataOpening cache = files->open_data(dir.at("quiplet.cfg"));
     ASSERT_NE(cache.file, nullptr);
@@ -128,7 +131,7 @@ TEST(Win32FileSystem, CacheWithASecondNameIsRefusedAndLeftAlone) {
   if (!CreateHardLinkA(dir.at("QUIPLET.CFG").c_str(), dir.at("ELSEWHERE.TXT").c_str(), nullptr)) {
     GTEST_SKIP() << "this file system makes no hard links";
   }
-  auto files = make_file_system();
+  auto files = make_file_system(no_locale);
   EXPECT_EQ(files->open_data(dir.at("QUIPLET.CFG")).failure, DataOpenFailure::cannot_open);
   EXPECT_EQ(dir.read("ELSEWHERE.TXT"), "precious");
 }
@@ -141,7 +144,7 @@ TEST(Win32FileSystem, CacheThatIsASymbolicLinkIsRefusedAndItsTargetLeftAlone) {
       GetFileAttributesA(dir.at("QUIPLET.CFG").c_str()) == INVALID_FILE_ATTRIBUTES) {
     GTEST_SKIP() << "no symbolic links here (privilege, file system or wine)";
   }
-  auto files = make_file_system();
+  auto files = make_file_system(no_locale);
   EXPECT_EQ(files->open_data(dir.at("QUIPLET.CFG")).failure, DataOpenFailure::cannot_open);
   EXPECT_EQ(dir.read("ELSEWHERE.TXT"), "precious");
 }
@@ -149,7 +152,7 @@ TEST(Win32FileSystem, CacheThatIsASymbolicLinkIsRefusedAndItsTargetLeftAlone) {
 TEST(Win32FileSystem, TextFilesGetCrLfAndReplaceWhatWasThere) {
   WinScratch dir;
   dir.write("OUT.TXT", "something much longer than what comes");
-  auto files = make_file_system();
+  auto files = make_file_system(no_locale);
   {
     auto text = files->create_text(dir.at("out.txt"), {});
     ASSERT_NE(text, nullptr);
@@ -167,7 +170,7 @@ TEST(Win32FileSystem, TextFilesGetCrLfAndReplaceWhatWasThere) {
 TEST(Win32FileSystem, OutputThatIsTheKeptFileIsRefusedUntouched) {
   WinScratch dir;
   dir.write("TAGS.TXT", "one\r\ntwo\r\n");
-  auto files = make_file_system();
+  auto files = make_file_system(no_locale);
   auto tags = files->open_input(dir.at("TAGS.TXT"));
   ASSERT_NE(tags, nullptr);
   EXPECT_EQ(files->create_text(dir.at("tags.txt"), {tags->id()}), nullptr);
@@ -194,7 +197,7 @@ TEST(Win32FileSystem, NamesInAnyScriptReachTheFileOfExactlyThatName) {
   // The look-alike the ANSI code page maps it to must not be what is read.
   dir.write("Omega.txt", "impostor\r\n");
 
-  auto files = make_file_system();
+  auto files = make_file_system(no_locale);
   auto input = files->open_input(dir.at(OMEGA_NAME));
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(read_all(*input), "omega\r\n");
@@ -229,7 +232,7 @@ TEST(Win32FileSystem, PathsBeyondTheClassicLimitWork) {
     ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
   }
   ASSERT_GT(path.size(), 300u);
-  auto files = make_file_system();
+  auto files = make_file_system(no_locale);
   {
     auto text = files->create_text(path + "LONG.TXT", {});
     ASSERT_NE(text, nullptr);
