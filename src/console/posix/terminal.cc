@@ -6,7 +6,7 @@
 #include "console/detached_console.h"
 #include "console/posix/terminal_console.h"
 #include "console/posix/terminal_info.h"
-#include "platform/locale.h"
+#include "platform/posix/locale.h"
 
 namespace quiplet {
 
