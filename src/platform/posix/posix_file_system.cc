@@ -9,10 +9,10 @@
 
 #include "platform/crlf_writer.h"
 #include "platform/dos_path.h"
-#include "platform/locale.h"
-#include "platform/path_case.h"
-#include "platform/posix.h"
 #include "platform/posix/fd.h"
+#include "platform/posix/locale.h"
+#include "platform/posix/path_case.h"
+#include "platform/posix/posix.h"
 
 namespace quiplet {
 namespace {

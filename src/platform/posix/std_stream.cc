@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "platform/crlf_writer.h"
-#include "platform/locale.h"
-#include "platform/posix.h"
+#include "platform/posix/locale.h"
+#include "platform/posix/posix.h"
 
 namespace quiplet {
 namespace {
