@@ -2,16 +2,16 @@
 
 #include <optional>
 
-#include "platform/crlf_writer.h"
 #include "platform/locale.h"
 #include "platform/posix.h"
+#include "platform/posix/write_all.h"
 
 namespace quiplet {
 namespace {
 
 class PosixStdStream : public StdStream {
  public:
-  explicit PosixStdStream(int fd) : fd_(fd), writer_(fd) {}
+  explicit PosixStdStream(int fd) : fd_(fd), writer_(fd_output(fd)) {}
   ~PosixStdStream() override { writer_.flush(); }
   PosixStdStream(const PosixStdStream&) = delete;
   PosixStdStream& operator=(const PosixStdStream&) = delete;
