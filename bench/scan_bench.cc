@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/memory_platform.h"
-#include "platform/posix.h"
+#include "platform/posix/posix.h"
 #include "source/chunk_tally.h"
 #include "source/draw.h"
 #include "source/line_reads.h"

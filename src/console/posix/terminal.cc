@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "console/detached_console.h"
+#include "console/posix/terminal_console.h"
 #include "console/posix/terminal_info.h"
-#include "console/terminal_console.h"
-#include "platform/locale.h"
+#include "platform/posix/locale.h"
 
 namespace quiplet {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_console.h"
+#include "console/posix/terminal_console.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,9 +10,9 @@
 #include <string>
 
 #include "console/keys.h"
+#include "console/posix/terminal_guard.h"
 #include "console/renderer.h"
 #include "console/screen.h"
-#include "console/terminal_guard.h"
 #include "console/terminal_mode.h"
 #include "platform/posix/fd.h"
 

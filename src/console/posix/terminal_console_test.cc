@@ -1,6 +1,6 @@
 // The terminal console on a pseudo-terminal: what reaches the terminal,
 // what comes back as keys, and that the terminal's modes come back.
-#include "console/terminal_console.h"
+#include "console/posix/terminal_console.h"
 
 #include <fcntl.h>
 #include <poll.h>

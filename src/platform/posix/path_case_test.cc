@@ -1,4 +1,4 @@
-#include "platform/path_case.h"
+#include "platform/posix/path_case.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/default_places.h"
-#include "platform/path_case.h"
+#include "platform/posix/path_case.h"
 
 namespace quiplet {
 namespace {

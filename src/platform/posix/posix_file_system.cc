@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "platform/dos_path.h"
-#include "platform/locale.h"
-#include "platform/path_case.h"
-#include "platform/posix.h"
 #include "platform/posix/fd.h"
+#include "platform/posix/locale.h"
+#include "platform/posix/path_case.h"
+#include "platform/posix/posix.h"
 #include "platform/posix/write_all.h"
 
 namespace quiplet {

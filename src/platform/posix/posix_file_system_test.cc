@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix.h"
+#include "platform/posix/posix.h"
 #include "platform/test_scratch_dir.h"
 
 namespace quiplet {

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "platform/posix.h"
+#include "platform/posix/posix.h"
 
 namespace quiplet {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix.h"
+#include "platform/posix/posix.h"
 
 namespace quiplet {
 namespace {

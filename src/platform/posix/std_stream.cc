@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/locale.h"
-#include "platform/posix.h"
+#include "platform/posix/locale.h"
+#include "platform/posix/posix.h"
 #include "platform/posix/write_all.h"
 
 namespace quiplet {

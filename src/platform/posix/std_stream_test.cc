@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix.h"
+#include "platform/posix/posix.h"
 
 namespace quiplet {
 namespace {

@@ -1,6 +1,6 @@
 #include <time.h>
 
-#include "platform/posix.h"
+#include "platform/posix/posix.h"
 
 namespace quiplet {
 namespace {

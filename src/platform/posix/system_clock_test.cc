@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/posix.h"
+#include "platform/posix/posix.h"
 
 namespace quiplet {
 namespace {
