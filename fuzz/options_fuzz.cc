@@ -1,4 +1,4 @@
-// The option scan on arbitrary word lists.
+// Reading the words and taking them, on arbitrary word lists.
 //
 // Input: the words, separated by NUL bytes; the first is the program's own
 // path, which the scan never looks at. At most 32 words are taken.
@@ -20,9 +20,9 @@ namespace {
 
 constexpr size_t WORD_LIMIT = 32;
 
-/// The memory file system, with a record of every output file the scan asks
+/// The memory file system, with a record of every output file the run asks
 /// for and what it got: whether an open failed is the file system's affair,
-/// and the scan must only act on the answer.
+/// and the run must only act on the answer.
 class RecordingFileSystem : public MemoryFileSystem {
  public:
   struct Opening {
@@ -89,17 +89,20 @@ bool starts(const std::string& word, const std::string& prefix) {
 /// answers of the file system are replayed from the record.
 struct Expected {
   ScanOutcome outcome = ScanOutcome::go_on;
-  RunSettings settings;
-  size_t openings = 0;        // output files the scan asked for
+  std::string tag_path = "TAGLINES.TXT";
+  std::string out_path;
+  std::string fg_name;
+  std::string bg_name;
+  bool ansi_mode = false;
+  size_t openings = 0;        // output files asked for
   OutputFile* out = nullptr;  // the last one opened
 };
 
 Expected model_scan(const std::vector<std::string>& words, const RecordingFileSystem& files,
                     const RunSettings& start) {
   Expected expected;
-  expected.settings.tag_path = start.tag_path;
-  expected.settings.fg_name = start.fg_name;
-  expected.settings.bg_name = start.bg_name;
+  expected.fg_name = start.fg_name;
+  expected.bg_name = start.bg_name;
   for (size_t i = 1; i < words.size(); ++i) {
     std::string word = lowered(words[i]);
     std::string value = word.size() > 2 ? word.substr(2) : "";
@@ -116,10 +119,10 @@ Expected model_scan(const std::vector<std::string>& words, const RecordingFileSy
       return expected;
     }
     if (starts(word, "/t")) {
-      expected.settings.tag_path = value;
+      expected.tag_path = value;
     } else if (starts(word, "/o") || starts(word, "/a")) {
-      expected.settings.out_path = value;
-      expected.settings.ansi_mode = expected.settings.ansi_mode || starts(word, "/a");
+      expected.out_path = value;
+      expected.ansi_mode = expected.ansi_mode || starts(word, "/a");
       // A path the platform could never take is refused without asking.
       bool opened = false;
       if (value.size() <= PATH_CAPACITY) {
@@ -134,11 +137,10 @@ Expected model_scan(const std::vector<std::string>& words, const RecordingFileSy
         return expected;
       }
       expected.out = files.openings[expected.openings - 1].sink;
-      expected.settings.out_enabled = true;
     } else if (starts(word, "/f")) {
-      expected.settings.fg_name = value;
+      expected.fg_name = value;
     } else if (starts(word, "/b")) {
-      expected.settings.bg_name = value;
+      expected.bg_name = value;
     }
   }
   return expected;
@@ -163,27 +165,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunSettings start;
   start.fg_name = settings.fg_name;
   start.bg_name = settings.bg_name;
-  ScanOutcome outcome = scan_options(words, settings, files, {});
+  const CommandLine line = parse_words(words);
+  ScanOutcome outcome = take_options(line, settings, files, {});
 
   Expected expected = model_scan(words, files, start);
-  if (outcome != ScanOutcome::output_failed) {
-    expect_equal(final_tag_path(words).shown, settings.tag_path,
-                 "the tagline path known before the scan is the one it ends with");
-  }
-  expect(outcome == expected.outcome, "the scan ends where the words say",
+  expect(outcome == expected.outcome, "the reading ends where the words say",
          "  got " + shown(static_cast<int>(outcome)) + ", expected " +
              shown(static_cast<int>(expected.outcome)));
   expect_equal(files.openings.size(), expected.openings, "no output file is opened unasked");
-  expect_equal(settings.tag_path, expected.settings.tag_path, "tag_path is the last /t value");
-  expect_equal(settings.out_path, expected.settings.out_path, "out_path is the last value");
-  expect_equal(settings.fg_name, expected.settings.fg_name, "fg_name is the last /f value");
-  expect_equal(settings.bg_name, expected.settings.bg_name, "bg_name is the last /b value");
-  expect(settings.out_enabled == (settings.out_file != nullptr), "out_enabled iff out_file");
-  expect_equal(settings.out_enabled, expected.settings.out_enabled,
-               "out_enabled after an output file opened");
+  expect_equal(settings.out_path.shown, expected.out_path, "out_path is the last value");
   expect(settings.out_file.get() == expected.out, "out_file is the stream opened last");
-  expect_equal(settings.ansi_mode, expected.settings.ansi_mode,
-               "ansi_mode iff some word taken began with /a");
+  // A run whose output fails ends there and uses nothing else it was given.
+  if (outcome != ScanOutcome::output_failed) {
+    expect_equal(settings.tag_path.shown, expected.tag_path, "tag_path is the last /t value");
+    expect_equal(settings.fg_name, expected.fg_name, "fg_name is the last /f value");
+    expect_equal(settings.bg_name, expected.bg_name, "bg_name is the last /b value");
+    expect_equal(settings.ansi_mode, expected.ansi_mode,
+                 "ansi_mode iff some word taken began with /a");
+  }
+  expect_equal(asks_for_output_file(line),
+               expected.openings > 0 || outcome == ScanOutcome::output_failed,
+               "an output run is known before any file is opened");
   size_t opened = 0;
   for (const RecordingFileSystem::Opening& opening : files.openings) {
     opened += opening.sink != nullptr ? 1 : 0;
@@ -191,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expect_equal(settings.earlier_out_files.size() + (settings.out_file ? 1 : 0), opened,
                "every output file opened stays open");
   for (const std::string* value :
-       {&settings.tag_path, &settings.out_path, &settings.fg_name, &settings.bg_name}) {
+       {&settings.tag_path.shown, &settings.out_path.shown, &settings.fg_name, &settings.bg_name}) {
     expect(
         *value == "TAGLINES.TXT" || *value == "WHITE" || *value == "CYAN" || !has_capital(*value),
         "values from words are stored lowered", "  value " + shown(*value));

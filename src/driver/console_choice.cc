@@ -6,19 +6,19 @@
 
 namespace quiplet {
 
-ConsoleUse console_use(const std::vector<std::string>& words, const StdStream& out) {
-  if (gnu_word_alone(words) != ScanOutcome::go_on) {
+ConsoleUse console_use(const CommandLine& line, const StdStream& out) {
+  if (gnu_word_alone(line) != ScanOutcome::go_on) {
     return ConsoleUse::none;
   }
-  if (asks_for_output_file(words) && !out.is_terminal()) {
+  if (asks_for_output_file(line) && !out.is_terminal()) {
     return ConsoleUse::none;
   }
   return ConsoleUse::terminal;
 }
 
-std::unique_ptr<Console> open_run_console(const std::vector<std::string>& words,
-                                          const StdStream& out, const Environment& environment) {
-  if (console_use(words, out) == ConsoleUse::none) {
+std::unique_ptr<Console> open_run_console(const CommandLine& line, const StdStream& out,
+                                          const Environment& environment) {
+  if (console_use(line, out) == ConsoleUse::none) {
     return std::make_unique<DetachedConsole>();
   }
   return open_console(environment);

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "console/console.h"
+#include "driver/options.h"
 #include "platform/environment.h"
 #include "platform/text_sink.h"
 
@@ -26,10 +25,10 @@ enum class ConsoleUse {
 /// a script, a pipe or a signature command, and the terminal it happens to
 /// have belongs to someone who is reading something else. A run that only
 /// answers --help or --version never takes it.
-ConsoleUse console_use(const std::vector<std::string>& words, const StdStream& out);
+ConsoleUse console_use(const CommandLine& line, const StdStream& out);
 
 /// The console `console_use` chose for the run.
-std::unique_ptr<Console> open_run_console(const std::vector<std::string>& words,
-                                          const StdStream& out, const Environment& environment);
+std::unique_ptr<Console> open_run_console(const CommandLine& line, const StdStream& out,
+                                          const Environment& environment);
 
 }  // namespace quiplet

@@ -31,7 +31,7 @@ TEST_P(ConsoleChoice, OnlyAnOutputRunWithCapturedOutputLeavesTheTerminalAlone) {
   MemoryStream out(false, c.out == Stdout::terminal);
   std::vector<std::string> words = {"quiplet"};
   words.insert(words.end(), c.words.begin(), c.words.end());
-  EXPECT_EQ(console_use(words, out), c.use);
+  EXPECT_EQ(console_use(parse_words(words), out), c.use);
 }
 
 INSTANTIATE_TEST_SUITE_P(

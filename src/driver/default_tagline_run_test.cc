@@ -37,7 +37,7 @@ class DefaultTaglineRun : public ::testing::Test {
   int run(std::vector<std::string> words) {
     words.insert(words.begin(), "quiplet");
     Surroundings s{console, files, clock, environment, out, err, &places};
-    return run_quiplet(words, s);
+    return run_quiplet(parse_words(words), s);
   }
 
   bool showed_usage() const { return out.bytes.starts_with("\r\nUsage is:\r\n"); }

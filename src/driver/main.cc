@@ -21,24 +21,23 @@ int run_program(int argc, char** argv) {
   std::unique_ptr<quiplet::Clock> clock = quiplet::make_system_clock();
   std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1);
   std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2);
-  const std::vector<std::string> words = quiplet::command_line_words(argc, argv);
+  const quiplet::CommandLine line = quiplet::parse_words(quiplet::command_line_words(argc, argv));
   std::unique_ptr<quiplet::DefaultPlaces> places = quiplet::make_default_places(*environment);
 
   // A check reads the tagline file and nothing else: no terminal is
   // opened, so a check in a script or an editor leaves the screen alone.
-  if (quiplet::check_requested(words)) {
-    int status =
-        quiplet::run_check(quiplet::final_tag_path(words), *files, places.get(), *out, *err);
+  if (quiplet::check_requested(line)) {
+    int status = quiplet::run_check(line.tag_path, *files, places.get(), *out, *err);
     out->flush();
     err->flush();
     return status;
   }
 
-  std::unique_ptr<quiplet::Console> console = quiplet::open_run_console(words, *out, *environment);
+  std::unique_ptr<quiplet::Console> console = quiplet::open_run_console(line, *out, *environment);
 
   quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
   surroundings.places = places.get();
-  int status = quiplet::run_quiplet(words, surroundings);
+  int status = quiplet::run_quiplet(line, surroundings);
 
   // Everything written reaches its stream before the terminal is given back.
   out->flush();

@@ -54,22 +54,19 @@ WordKind kind_of(const std::string& word) {
   return WordKind::other;
 }
 
-/// /?, /help, --help and --version: the words after it are never looked at.
-bool ends_scan(WordKind kind) {
-  return kind == WordKind::usage || kind == WordKind::help || kind == WordKind::version;
-}
-
 /// The rest of a word after its option's two characters.
 std::string value_of(const std::string& word) {
   return word.size() > 2 ? word.substr(2) : std::string();
 }
 
-/// Opens out_path for the box; a file opened earlier stays open and empty.
-bool open_output(RunSettings& settings, FileSystem& files, const std::vector<FileId>& kept_files) {
-  if (settings.out_path.size() > PATH_CAPACITY) {
+/// Opens `path` for the box; a file opened earlier stays open and empty.
+bool open_output(const TypedPath& path, RunSettings& settings, FileSystem& files,
+                 const std::vector<FileId>& kept_files) {
+  settings.out_path = path;
+  if (path.shown.size() > PATH_CAPACITY) {
     return false;
   }
-  std::unique_ptr<OutputFile> file = files.create_text(settings.out_path_as_typed, kept_files);
+  std::unique_ptr<OutputFile> file = files.create_text(path.as_typed, kept_files);
   if (!file) {
     return false;
   }
@@ -77,108 +74,81 @@ bool open_output(RunSettings& settings, FileSystem& files, const std::vector<Fil
     settings.earlier_out_files.push_back(std::move(settings.out_file));
   }
   settings.out_file = std::move(file);
-  settings.out_enabled = true;
   return true;
 }
 
 }  // namespace
 
-TypedPath final_tag_path(const std::vector<std::string>& words) {
-  TypedPath path;
+CommandLine parse_words(const std::vector<std::string>& words) {
+  CommandLine line;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string word = lower_ascii(words[i]);
-    WordKind kind = kind_of(word);
-    if (ends_scan(kind)) {
-      break;
-    }
-    if (kind == WordKind::tag_path) {
-      path = TypedPath{value_of(words[i]), value_of(word), TagPathSource::named};
-    }
-  }
-  return path;
-}
-
-bool check_requested(const std::vector<std::string>& words) {
-  bool check = false;
-  for (size_t i = 1; i < words.size(); ++i) {
-    WordKind kind = kind_of(lower_ascii(words[i]));
-    if (ends_scan(kind)) {
-      return false;
-    }
-    check = check || kind == WordKind::check;
-  }
-  return check;
-}
-
-bool asks_for_output_file(const std::vector<std::string>& words) {
-  for (size_t i = 1; i < words.size(); ++i) {
-    WordKind kind = kind_of(lower_ascii(words[i]));
-    if (ends_scan(kind)) {
-      return false;
-    }
-    if (kind == WordKind::output || kind == WordKind::ansi_output) {
-      return true;
-    }
-  }
-  return false;
-}
-
-ScanOutcome gnu_word_alone(const std::vector<std::string>& words) {
-  for (size_t i = 1; i < words.size(); ++i) {
-    switch (kind_of(lower_ascii(words[i]))) {
-      case WordKind::help:
-        return ScanOutcome::show_help;
-      case WordKind::version:
-        return ScanOutcome::show_version;
-      case WordKind::usage:
-      case WordKind::output:
-      case WordKind::ansi_output:
-        return ScanOutcome::go_on;
-      default:
-        break;
-    }
-  }
-  return ScanOutcome::go_on;
-}
-
-ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
-                         FileSystem& files, const std::vector<FileId>& kept_files) {
-  for (size_t i = 1; i < words.size(); ++i) {
-    const std::string word = lower_ascii(words[i]);
-    const std::string value = value_of(word);
+    const TypedPath path{value_of(words[i]), value_of(word), TagPathSource::named};
     switch (kind_of(word)) {
       case WordKind::usage:
-        return ScanOutcome::show_usage;
+        line.ending = ScanOutcome::show_usage;
+        return line;
       case WordKind::help:
-        return ScanOutcome::show_help;
+        line.ending = ScanOutcome::show_help;
+        return line;
       case WordKind::version:
-        return ScanOutcome::show_version;
+        line.ending = ScanOutcome::show_version;
+        return line;
+      case WordKind::check:
+        line.check = true;
+        break;
       case WordKind::tag_path:
-        settings.tag_path = value;
-        settings.tag_path_as_typed = value_of(words[i]);
+        line.tag_path = path;
         break;
       case WordKind::ansi_output:
-        settings.ansi_mode = true;
+        line.ansi_mode = true;
         [[fallthrough]];
       case WordKind::output:
-        settings.out_path = value;
-        settings.out_path_as_typed = value_of(words[i]);
-        if (!open_output(settings, files, kept_files)) {
-          return ScanOutcome::output_failed;
-        }
+        line.out_paths.push_back(path);
         break;
       case WordKind::foreground:
-        settings.fg_name = value;
+        line.fg_name = path.shown;
         break;
       case WordKind::background:
-        settings.bg_name = value;
+        line.bg_name = path.shown;
         break;
-      case WordKind::check:  // taken before the scan, which never sees it
       case WordKind::other:
         break;
     }
   }
-  return ScanOutcome::go_on;
+  return line;
+}
+
+bool check_requested(const CommandLine& line) {
+  return line.check && line.ending == ScanOutcome::go_on;
+}
+
+bool asks_for_output_file(const CommandLine& line) {
+  return !line.out_paths.empty();
+}
+
+ScanOutcome gnu_word_alone(const CommandLine& line) {
+  const bool gnu_word =
+      line.ending == ScanOutcome::show_help || line.ending == ScanOutcome::show_version;
+  return gnu_word && line.out_paths.empty() ? line.ending : ScanOutcome::go_on;
+}
+
+ScanOutcome take_options(const CommandLine& line, RunSettings& settings, FileSystem& files,
+                         const std::vector<FileId>& kept_files) {
+  settings.ansi_mode = line.ansi_mode;
+  for (const TypedPath& path : line.out_paths) {
+    if (!open_output(path, settings, files, kept_files)) {
+      return ScanOutcome::output_failed;
+    }
+  }
+  settings.tag_path = line.tag_path;
+  if (line.bg_name) {
+    settings.bg_name = *line.bg_name;
+  }
+  if (line.fg_name) {
+    settings.fg_name = *line.fg_name;
+  }
+  return line.ending;
 }
 
 }  // namespace quiplet

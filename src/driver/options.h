@@ -1,4 +1,5 @@
-// The option scan: the command-line words into RunSettings.
+// The command-line words: read once into what they ask for, then the
+// output files they name opened in a second step.
 #pragma once
 
 #include <optional>
@@ -18,33 +19,50 @@ enum class ScanOutcome {
   output_failed,  // an output file could not be opened; out_path names it
 };
 
-/// The tagline file's path as the scan will leave it: from the last /T word
-/// before any word that ends the scan, else the default. Known before the
-/// scan, so that no output file is emptied that turns out to be the tagline
-/// file named by a later word.
-TypedPath final_tag_path(const std::vector<std::string>& words);
+/// What the words ask for, read from left to right up to the first word
+/// that ends the reading; a later word overrides an earlier one. Nothing is
+/// opened: the tagline file is known before any output file is, so that no
+/// output is emptied that turns out to be the tagline file named later.
+struct CommandLine {
+  /// The word that ended the reading, or go_on when every word was taken.
+  ScanOutcome ending = ScanOutcome::go_on;
+  /// --check stood among the words taken.
+  bool check = false;
+  /// The last /T word's path, else the default.
+  TypedPath tag_path;
+  /// Every /O or /A word's path, in the order typed.
+  std::vector<TypedPath> out_paths;
+  /// Some output word was /A.
+  bool ansi_mode = false;
+  std::optional<std::string> bg_name;
+  std::optional<std::string> fg_name;
+};
+
+/// Reads the words after the program's own path, which is never examined.
+CommandLine parse_words(const std::vector<std::string>& words);
 
 /// Whether the words ask for --check: the word stands among them and no
-/// word that ends the scan does, wherever either stands. A check reads the
-/// tagline file alone, so it takes only /T and passes over the other
+/// word that ends the reading does, wherever either stands. A check reads
+/// the tagline file alone, so it takes only /T and passes over the other
 /// options: it opens no output file.
-bool check_requested(const std::vector<std::string>& words);
+bool check_requested(const CommandLine& line);
 
-/// True when the scan will open an output file: an /O or /A word stands
-/// before any word that ends the scan. Known before the console is opened.
-bool asks_for_output_file(const std::vector<std::string>& words);
+/// True when the run will open an output file: an /O or /A word stands
+/// before any word that ends the reading. Known before the console is
+/// opened.
+bool asks_for_output_file(const CommandLine& line);
 
-/// show_help or show_version when the scan ends at --help or --version
+/// show_help or show_version when the reading ends at --help or --version
 /// with no /O or /A word before it; go_on otherwise. Such a run answers the
 /// word and nothing else: it needs no terminal, no file and no cache.
-ScanOutcome gnu_word_alone(const std::vector<std::string>& words);
+ScanOutcome gnu_word_alone(const CommandLine& line);
 
-/// Takes the words after the program's own path from left to right; a later
-/// word overrides an earlier one. Output files are opened as their words are
-/// reached; one that is among `kept_files` (the tagline file, the cache
-/// file) is refused like one that cannot be opened, before anything in it
-/// changes. Stops at the first word that ends the scan.
-ScanOutcome scan_options(const std::vector<std::string>& words, RunSettings& settings,
-                         FileSystem& files, const std::vector<FileId>& kept_files);
+/// Takes what the words ask for into `settings`, opening the output files
+/// in the order typed; one that is among `kept_files` (the tagline file,
+/// the cache file) is refused like one that cannot be opened, before
+/// anything in it changes, and no later one is opened. Returns
+/// output_failed then, else the word that ended the reading.
+ScanOutcome take_options(const CommandLine& line, RunSettings& settings, FileSystem& files,
+                         const std::vector<FileId>& kept_files);
 
 }  // namespace quiplet

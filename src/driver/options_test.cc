@@ -11,7 +11,7 @@
 namespace quiplet {
 namespace {
 
-/// One word list and what the scan makes of it, starting from the
+/// One word list and what taking it makes of it, starting from the
 /// settings' start values (no colour names: those come from the video mode
 /// before the scan).
 struct WordsCase {
@@ -23,7 +23,8 @@ struct WordsCase {
   std::string out_path = "";
   std::string bg_name = "";
   std::string fg_name = "";
-  bool out_enabled = false;
+  /// An output file is held once the words are taken.
+  bool out_open = false;
   bool ansi_mode = false;
   /// The files that exist after the scan, in the order of their names.
   std::vector<std::string> files = {};
@@ -33,23 +34,22 @@ void PrintTo(const WordsCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class ScanOptionsTest : public ::testing::TestWithParam<WordsCase> {};
+class TakeOptionsTest : public ::testing::TestWithParam<WordsCase> {};
 
-TEST_P(ScanOptionsTest, WordsGiveTheirOutcomeAndSettings) {
+TEST_P(TakeOptionsTest, WordsGiveTheirOutcomeAndSettings) {
   const WordsCase& c = GetParam();
   MemoryFileSystem files;
   files.add_directory("dir");
   RunSettings settings;
   std::vector<std::string> words = c.words;
   words.insert(words.begin(), "QUIPLET.EXE");
-  EXPECT_EQ(scan_options(words, settings, files, {}), c.outcome);
-  EXPECT_EQ(settings.tag_path, c.tag_path);
-  EXPECT_EQ(settings.tag_path_as_typed, c.tag_path_as_typed);
-  EXPECT_EQ(settings.out_path, c.out_path);
+  EXPECT_EQ(take_options(parse_words(words), settings, files, {}), c.outcome);
+  EXPECT_EQ(settings.tag_path.shown, c.tag_path);
+  EXPECT_EQ(settings.tag_path.as_typed, c.tag_path_as_typed);
+  EXPECT_EQ(settings.out_path.shown, c.out_path);
   EXPECT_EQ(settings.bg_name, c.bg_name);
   EXPECT_EQ(settings.fg_name, c.fg_name);
-  EXPECT_EQ(settings.out_enabled, c.out_enabled);
-  EXPECT_EQ(settings.out_enabled, settings.out_file != nullptr);
+  EXPECT_EQ(settings.out_file != nullptr, c.out_open);
   EXPECT_EQ(settings.ansi_mode, c.ansi_mode);
   for (const std::string& name : c.files) {
     EXPECT_TRUE(files.exists(name)) << name;
@@ -57,7 +57,7 @@ TEST_P(ScanOptionsTest, WordsGiveTheirOutcomeAndSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Words, ScanOptionsTest,
+    Words, TakeOptionsTest,
     ::testing::Values(
         WordsCase{"None", {}, ScanOutcome::go_on},
         WordsCase{.name = "TagPathLoweredAndKeptAsTyped",
@@ -90,20 +90,20 @@ INSTANTIATE_TEST_SUITE_P(
                   .words = {"/OOut.TXT"},
                   .outcome = ScanOutcome::go_on,
                   .out_path = "out.txt",
-                  .out_enabled = true,
+                  .out_open = true,
                   .files = {"out.txt"}},
         WordsCase{.name = "AnsiStaysOnAfterPlain",
                   .words = {"/Aa.ans", "/Ob.txt"},
                   .outcome = ScanOutcome::go_on,
                   .out_path = "b.txt",
-                  .out_enabled = true,
+                  .out_open = true,
                   .ansi_mode = true,
                   .files = {"a.ans", "b.txt"}},
         WordsCase{.name = "OutputIntoAFolder",
                   .words = {"/Odir/box.txt"},
                   .outcome = ScanOutcome::go_on,
                   .out_path = "dir/box.txt",
-                  .out_enabled = true,
+                  .out_open = true,
                   .files = {"dir/box.txt"}},
         WordsCase{.name = "OutputThatCannotBeOpenedStopsTheScan",
                   .words = {"/Onowhere/box.txt", "/Bred"},
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .words = {"/Ofirst.txt", "/Onowhere/x"},
                   .outcome = ScanOutcome::output_failed,
                   .out_path = "nowhere/x",
-                  .out_enabled = true,
+                  .out_open = true,
                   .files = {"first.txt"}},
         WordsCase{.name = "QuestionMarkEndsTheScan",
                   .words = {"/Bred", "/?", "/Fblue"},
@@ -158,20 +158,20 @@ TEST(GnuWordAlone, IsTheWordThatEndsTheScanWhenNoOutputFileComesBefore) {
       {{"q"}, ScanOutcome::go_on},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(gnu_word_alone(c.words), c.outcome) << ::testing::PrintToString(c.words);
+    EXPECT_EQ(gnu_word_alone(parse_words(c.words)), c.outcome) << ::testing::PrintToString(c.words);
   }
 }
 
-TEST(FinalTagPath, IsTheLastBeforeAWordThatEndsTheScan) {
-  EXPECT_EQ(final_tag_path({"q"}).as_typed, "TAGLINES.TXT");
-  EXPECT_EQ(final_tag_path({"q", "/TOne", "/tTwo.TXT"}).as_typed, "Two.TXT");
-  EXPECT_EQ(final_tag_path({"q", "/TOne", "/tTwo.TXT"}).shown, "two.txt");
-  EXPECT_EQ(final_tag_path({"q", "/TOne", "/?", "/TTwo"}).as_typed, "One");
-  EXPECT_EQ(final_tag_path({"q", "/TOne", "--version", "/TTwo"}).as_typed, "One");
+TEST(ParseWords, TagPathIsTheLastBeforeAWordThatEndsTheReading) {
+  EXPECT_EQ(parse_words({"q"}).tag_path.as_typed, "TAGLINES.TXT");
+  EXPECT_EQ(parse_words({"q", "/TOne", "/tTwo.TXT"}).tag_path.as_typed, "Two.TXT");
+  EXPECT_EQ(parse_words({"q", "/TOne", "/tTwo.TXT"}).tag_path.shown, "two.txt");
+  EXPECT_EQ(parse_words({"q", "/TOne", "/?", "/TTwo"}).tag_path.as_typed, "One");
+  EXPECT_EQ(parse_words({"q", "/TOne", "--version", "/TTwo"}).tag_path.as_typed, "One");
 }
 
-// A check opens no output, so it must be known before the scan; the words
-// that end the scan win over it wherever they stand.
+// A check opens no output, so it must be known before any is opened; the
+// words that end the reading win over it wherever they stand.
 TEST(CheckRequested, WhenTheWordStandsAndNoWordEndsTheScan) {
   const struct {
     std::vector<std::string> words;
@@ -188,7 +188,7 @@ TEST(CheckRequested, WhenTheWordStandsAndNoWordEndsTheScan) {
       {{"--check"}, false},  // the program's own path is never a word
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(check_requested(c.words), c.check) << testing::PrintToString(c.words);
+    EXPECT_EQ(check_requested(parse_words(c.words)), c.check) << testing::PrintToString(c.words);
   }
 }
 

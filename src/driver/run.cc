@@ -8,6 +8,7 @@
 
 #include "console/terminal_mode.h"
 #include "console/terminal_text.h"
+#include "driver/cursor_guard.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/usage.h"
@@ -26,19 +27,28 @@ namespace {
 /// How a write error names standard output, which has no path.
 constexpr std::string_view STANDARD_OUTPUT = "standard output";
 
-/// Console set-up and the settings' start values, before any word is read.
-void start_up(RunSettings& settings, Console& console) {
-  int video_mode = console.query_video_mode();
-  console.set_cursor_shape(CursorShape::hidden);
-  ColorSet colors = default_colors(video_mode);
-  settings.bg_name = colors.bg_name;
-  settings.fg_name = colors.fg_name;
-}
+/// The run's messages on standard error; each is followed by the name it
+/// is about, if any.
+enum class Message {
+  cannot_open,
+  error_writing,
+  cache_open_failed,
+  cache_create_failed,
+  nothing_to_draw,
+};
 
-/// A one-line message about a file, on standard error. Written at once so
-/// that it shows before the usage text when both go to one terminal.
-void report_file(Surroundings& s, std::string_view before, std::string_view name) {
-  s.err.write(before);
+constexpr std::string_view MESSAGE_TEXTS[] = {
+    "Cannot find/open ",              // cannot_open
+    "Error writing ",                 // error_writing
+    "Error opening QUIPLET.CFG",      // cache_open_failed
+    "Error creating QUIPLET.CFG",     // cache_create_failed
+    "No tagline can be drawn from ",  // nothing_to_draw
+};
+
+/// A one-line message, on standard error. Written at once so that it shows
+/// before the usage text when both go to one terminal.
+void report(Surroundings& s, Message message, std::string_view name = {}) {
+  s.err.write(MESSAGE_TEXTS[static_cast<size_t>(message)]);
   UserTextSink(s.err).write(name);
   s.err.write("\n");
   s.err.flush();
@@ -114,11 +124,11 @@ std::vector<FileId> kept_files(const std::optional<TaglineFile>& tagline_file,
 /// nothing is looked up again.
 bool output_is_new_cache(const RunSettings& settings, const CachePlace& cache,
                          const std::optional<FileId>& cache_before, Surroundings& s) {
-  if (!settings.out_enabled || cache_before || !cache.path) {
+  if (!settings.out_file || cache_before || !cache.path) {
     return false;
   }
   std::optional<FileId> id = s.files.identify(*cache.path);
-  return id && id == s.files.identify(settings.out_path_as_typed);
+  return id && id == s.files.identify(settings.out_path.as_typed);
 }
 
 /// The line count from the run's cache. A cache in a place of the
@@ -166,7 +176,7 @@ void use_file_defaults(RunSettings& settings, const ColorSet& screen_defaults,
 /// Where the passes put the box: the last output file when one is open,
 /// else the screen, else standard output.
 PassTarget pass_target(const RunSettings& settings, Surroundings& s) {
-  return PassTarget{s.console, s.out, settings.out_enabled ? settings.out_file.get() : nullptr,
+  return PassTarget{s.console, s.out, settings.out_file.get(),
                     settings.ansi_mode ? BoxForm::ansi : BoxForm::plain};
 }
 
@@ -175,7 +185,7 @@ PassTarget pass_target(const RunSettings& settings, Surroundings& s) {
 int answer_gnu_word(ScanOutcome word, Surroundings& s) {
   if (word == ScanOutcome::show_help) {
     if (!show_help(s.out, s.console)) {
-      report_file(s, "Error writing ", STANDARD_OUTPUT);
+      report(s, Message::error_writing, STANDARD_OUTPUT);
       return 1;
     }
     return 0;
@@ -184,31 +194,30 @@ int answer_gnu_word(ScanOutcome word, Surroundings& s) {
   s.out.write_unix(std::string(TITLE_LINE) + "\n");
   s.console.set_cursor_shape(CursorShape::normal);
   if (!s.out.flush()) {
-    report_file(s, "Error writing ", STANDARD_OUTPUT);
+    report(s, Message::error_writing, STANDARD_OUTPUT);
     return 1;
   }
   return 0;
 }
 
-}  // namespace
-
-int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
-  // Nothing is set up for a word that is answered alone: no console, no
-  // file, no cache.
-  if (const ScanOutcome gnu_word = gnu_word_alone(words); gnu_word != ScanOutcome::go_on) {
-    return answer_gnu_word(gnu_word, s);
-  }
+/// What a run has opened and settled once its checks have passed.
+struct Run {
   RunSettings settings;
-  start_up(settings, s.console);
-  const ColorSet screen_defaults{settings.bg_name, settings.fg_name};
-  FoundTagline found = open_tagline(final_tag_path(words), s);
-  std::optional<TaglineFile>& tagline_file = found.file;
-  const CachePlace cache = cache_place(found.place, s);
-  const std::optional<FileId> cache_before =
-      cache.path ? s.files.identify(*cache.path) : std::nullopt;
+  FoundTagline found;
+  CachePlace cache;
+  LineCount count;
+};
 
+/// Opens the tagline file, then the output files, and refuses an output
+/// that is one of the files the run keeps. An exit status when the run
+/// ends here.
+std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s) {
+  run.found = open_tagline(line.tag_path, s);
+  run.cache = cache_place(run.found.place, s);
+  const std::optional<FileId> cache_before =
+      run.cache.path ? s.files.identify(*run.cache.path) : std::nullopt;
   const ScanOutcome outcome =
-      scan_options(words, settings, s.files, kept_files(tagline_file, cache_before));
+      take_options(line, run.settings, s.files, kept_files(run.found.file, cache_before));
   switch (outcome) {
     case ScanOutcome::go_on:
       break;
@@ -218,14 +227,20 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
     case ScanOutcome::show_version:
       return answer_gnu_word(outcome, s);
     case ScanOutcome::output_failed:
-      report_file(s, "Cannot find/open ", settings.out_path);
+      report(s, Message::cannot_open, run.settings.out_path.shown);
       return error_exit(s);
   }
-  if (output_is_new_cache(settings, cache, cache_before, s)) {
-    report_file(s, "Cannot find/open ", settings.out_path);
+  if (output_is_new_cache(run.settings, run.cache, cache_before, s)) {
+    report(s, Message::cannot_open, run.settings.out_path.shown);
     return error_exit(s);
   }
+  return std::nullopt;
+}
 
+/// The colours, the tagline file and its count, each reported in its turn.
+/// An exit status when the run ends here.
+std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Surroundings& s) {
+  RunSettings& settings = run.settings;
   if (settings.ansi_mode) {
     use_file_defaults(settings, screen_defaults, s.environment);
   }
@@ -238,50 +253,72 @@ int run_quiplet(const std::vector<std::string>& words, Surroundings& s) {
     return error_exit(s);
   }
   settings.colors = *colors;
-  if (!tagline_file) {
-    report_file(s, "Cannot find/open ", settings.tag_path);
+  if (!run.found.file) {
+    report(s, Message::cannot_open, settings.tag_path.shown);
     return error_exit(s);
   }
   // A file found elsewhere is named by where it was found.
-  if (found.place != TaglinePlace::given) {
-    settings.tag_path = found.path;
+  if (run.found.place != TaglinePlace::given) {
+    settings.tag_path.shown = run.found.path;
   }
-  LineCount count = obtain_count(*tagline_file, cache, s);
-  if (count.status == CacheStatus::open_failed) {
-    report_file(s, "Error opening QUIPLET.CFG", "");
+  run.count = obtain_count(*run.found.file, run.cache, s);
+  if (run.count.status == CacheStatus::open_failed) {
+    report(s, Message::cache_open_failed);
     return error_exit(s);
   }
-  if (count.status == CacheStatus::create_failed) {
-    report_file(s, "Error creating QUIPLET.CFG", "");
+  if (run.count.status == CacheStatus::create_failed) {
+    report(s, Message::cache_create_failed);
     return error_exit(s);
   }
+  return std::nullopt;
+}
 
+/// Draws and shows taglines until the user leaves or the box is written.
+int draw_loop(Run& run, Surroundings& s) {
+  TaglineFile& tagline_file = *run.found.file;
   for (;;) {
-    std::optional<DrawnTagline> drawn = draw_checking_count(*tagline_file, count, cache, s);
+    std::optional<DrawnTagline> drawn = draw_checking_count(tagline_file, run.count, run.cache, s);
     if (!drawn) {
-      report_file(s, "No tagline can be drawn from ", settings.tag_path);
+      report(s, Message::nothing_to_draw, run.settings.tag_path.shown);
       return error_exit(s);
     }
-    PassEnd end =
-        present_tagline(pass_target(settings, s), settings.colors, *drawn, count.line_count);
+    PassEnd end = present_tagline(pass_target(run.settings, s), run.settings.colors, *drawn,
+                                  run.count.line_count);
     if (end == PassEnd::write_failed) {
       // The command line was right, so no usage screen: only what failed.
-      report_file(s, "Error writing ",
-                  settings.out_enabled ? std::string_view(settings.out_path) : STANDARD_OUTPUT);
-      s.console.set_cursor_shape(CursorShape::normal);
+      report(
+          s, Message::error_writing,
+          run.settings.out_file ? std::string_view(run.settings.out_path.shown) : STANDARD_OUTPUT);
       return 1;
     }
     if (end == PassEnd::done) {
-      break;
+      return 0;
     }
   }
+}
 
-  // The normal end: every file closed, the cursor back.
-  tagline_file.reset();
-  settings.out_file.reset();
-  settings.earlier_out_files.clear();
-  s.console.set_cursor_shape(CursorShape::normal);
-  return 0;
+}  // namespace
+
+int run_quiplet(const CommandLine& line, Surroundings& s) {
+  // Nothing is set up for a word that is answered alone: no console, no
+  // file, no cache.
+  if (const ScanOutcome gnu_word = gnu_word_alone(line); gnu_word != ScanOutcome::go_on) {
+    return answer_gnu_word(gnu_word, s);
+  }
+  const ColorSet screen_defaults = default_colors(s.console.query_video_mode());
+  // Declared before the run's files: they are closed before the cursor is
+  // given back.
+  CursorGuard cursor(s.console);
+  Run run;
+  run.settings.bg_name = screen_defaults.bg_name;
+  run.settings.fg_name = screen_defaults.fg_name;
+  if (std::optional<int> status = open_files(line, run, s)) {
+    return *status;
+  }
+  if (std::optional<int> status = check_settings(screen_defaults, run, s)) {
+    return *status;
+  }
+  return draw_loop(run, s);
 }
 
 }  // namespace quiplet

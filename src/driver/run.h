@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "driver/options.h"
 #include "platform/clock.h"
 #include "platform/default_places.h"
 #include "platform/environment.h"
@@ -26,9 +27,8 @@ struct Surroundings {
   DefaultPlaces* places = nullptr;
 };
 
-/// Runs the program on `words` (the first is the program's own path and is
-/// never examined) and returns the exit status: 0 after Esc or once the box
-/// is written, 1 after the usage screen.
-int run_quiplet(const std::vector<std::string>& words, Surroundings& surroundings);
+/// Runs the program on what its words ask for and returns the exit status:
+/// 0 after Esc or once the box is written, 1 after the usage screen.
+int run_quiplet(const CommandLine& line, Surroundings& surroundings);
 
 }  // namespace quiplet

@@ -23,7 +23,7 @@ inline constexpr const char* DEFAULT_TAG_PATH = "TAGLINES.TXT";
 /// found.
 enum class TagPathSource {
   default_name,  // no /T: DEFAULT_TAG_PATH, or a file found in its stead
-  named,         // a /T word
+  named,         // a word: /T, or /O or /A for an output path
 };
 
 struct TypedPath {
@@ -33,10 +33,10 @@ struct TypedPath {
 };
 
 struct RunSettings {
-  std::string tag_path = DEFAULT_TAG_PATH;
-  std::string tag_path_as_typed = DEFAULT_TAG_PATH;
-  std::string out_path;
-  std::string out_path_as_typed;
+  TypedPath tag_path;
+  /// The last output path taken; it names the file only while out_file is
+  /// open, or the one that could not be opened.
+  TypedPath out_path{"", "", TagPathSource::named};
   std::string bg_name;
   std::string fg_name;
   /// The table rows the check found for the two names; the screen's
@@ -47,7 +47,6 @@ struct RunSettings {
   /// Files opened by earlier /O or /A words: kept open, and so left empty,
   /// until the end of the run.
   std::vector<std::unique_ptr<OutputFile>> earlier_out_files;
-  bool out_enabled = false;
   bool ansi_mode = false;
 };
 

@@ -26,7 +26,7 @@ class RunTest : public ::testing::Test {
   int run(std::vector<std::string> words) {
     words.insert(words.begin(), "quiplet");
     Surroundings s{console, files, clock, environment, out, err};
-    return run_quiplet(words, s);
+    return run_quiplet(parse_words(words), s);
   }
 
   std::string usage() const { return with_crlf(usage_text()); }
@@ -72,7 +72,7 @@ TEST_F(RunTest, HiddenCursorDuringTheWait) {
     CursorShape seen = CursorShape::normal;
   } watching;
   Surroundings s{watching, files, clock, environment, out, err};
-  EXPECT_EQ(run_quiplet({"quiplet"}, s), 0);
+  EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 0);
   EXPECT_EQ(watching.seen, CursorShape::hidden);
   EXPECT_EQ(watching.cursor, CursorShape::normal);
 }
@@ -155,7 +155,7 @@ TEST_F(RunTest, UsageTextIsTwentyThreeLinesWithCrLf) {
 TEST_F(RunTest, UsageOnAUtf8TerminalShowsGlyphs) {
   MemoryStream terminal(/*glyphs=*/true);
   Surroundings s{console, files, clock, environment, terminal, err};
-  EXPECT_EQ(run_quiplet({"quiplet", "/?"}, s), 1);
+  EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/?"}), s), 1);
   EXPECT_NE(terminal.bytes.find("\xE2\x94\x80\xE2\x94\x80"), std::string::npos);  // ──
   EXPECT_EQ(terminal.bytes.find('\xC4'), std::string::npos);
 }
@@ -163,7 +163,7 @@ TEST_F(RunTest, UsageOnAUtf8TerminalShowsGlyphs) {
 TEST_F(RunTest, UsageOnAPlainTerminalShowsStandIns) {
   MemoryStream terminal(/*glyphs=*/false, /*terminal=*/true);
   Surroundings s{console, files, clock, environment, terminal, err};
-  EXPECT_EQ(run_quiplet({"quiplet", "/?"}, s), 1);
+  EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/?"}), s), 1);
   EXPECT_EQ(terminal.bytes.find('\xC4'), std::string::npos);
   EXPECT_NE(terminal.bytes.find(std::string(22, '-')), std::string::npos);
 }
@@ -234,7 +234,7 @@ TEST_F(RunTest, AnsiFileDefaultsFollowNoColorAloneNotTheTerminal) {
       }
       files.add_file("TAGLINES.TXT", "Thirty characters, all of them\n");
       Surroundings s{terminal, files, clock, environment, out, err};
-      EXPECT_EQ(run_quiplet({"quiplet", "/Aout.ans"}, s), 0);
+      EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/Aout.ans"}), s), 0);
       const std::string written = files.contents("out.ans");
       EXPECT_NE(written.find(declined ? "\x1b[40;37;1m" : "\x1b[46;37;1m"), std::string::npos)
           << "mode " << mode << (declined ? " NO_COLOR" : "");
@@ -292,7 +292,7 @@ TEST_F(RunTest, DefaultColoursFollowTheVideoMode) {
   for (Case c : {Case{0, 0x0F}, Case{2, 0x0F}, Case{3, 0x3F}, Case{7, 0x3F}, Case{64, 0x3F}}) {
     MemoryConsole mode_console(c.mode);
     Surroundings s{mode_console, files, clock, environment, out, err};
-    EXPECT_EQ(run_quiplet({"quiplet"}, s), 0);
+    EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 0);
     EXPECT_EQ(mode_console.screen().at(26, 5).attr, c.attr) << "mode " << c.mode;
   }
 }
@@ -321,7 +321,7 @@ TEST_F(RunTest, NothingToDrawEndsWithAMessage) {
     MemoryStream e;
     MemoryConsole c;
     Surroundings s{c, fs, clock, environment, o, e};
-    EXPECT_EQ(run_quiplet({"quiplet", "/Tt.txt"}, s), 1) << text;
+    EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/Tt.txt"}), s), 1) << text;
     EXPECT_EQ(e.bytes, "No tagline can be drawn from t.txt\r\n");
     EXPECT_EQ(o.bytes, usage());
     EXPECT_EQ(c.cursor, CursorShape::normal);
@@ -337,7 +337,7 @@ TEST_F(RunTest, WithoutATerminalTheBoxGoesToStandardOutputAsInAFile) {
   MemoryStream o;
   MemoryStream e;
   Surroundings s{other, fs, clock, environment, o, e};
-  EXPECT_EQ(run_quiplet({"quiplet", "/Oout.txt"}, s), 0);
+  EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/Oout.txt"}), s), 0);
   EXPECT_EQ(out.bytes, fs.contents("out.txt"));
   EXPECT_EQ(console.keys_read, 0);
 }
@@ -350,14 +350,14 @@ TEST_F(RunTest, WithoutATerminalInAUtf8LocaleTheBoxIsUtf8Text) {
   files.add_file("TAGLINES.TXT", tags);
   MemoryStream pipe(/*glyphs=*/false, /*terminal=*/false, /*utf8_locale=*/true);
   Surroundings s{console, files, clock, environment, pipe, err};
-  EXPECT_EQ(run_quiplet({"quiplet"}, s), 0);
+  EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 0);
 
   MemoryConsole other;
   MemoryFileSystem fs;
   fs.add_file("TAGLINES.TXT", tags);
   MemoryStream o;
   Surroundings file_run{other, fs, clock, environment, o, err};
-  EXPECT_EQ(run_quiplet({"quiplet", "/Oout.txt"}, file_run), 0);
+  EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/Oout.txt"}), file_run), 0);
   std::string expected;
   for (char c : fs.contents("out.txt")) {
     if (c != '\r') {
@@ -374,7 +374,7 @@ TEST_F(RunTest, WithoutATerminalInAUtf8LocaleTheBoxIsUtf8Text) {
 TEST_F(RunTest, UsageToAPipeKeepsItsBytesInAUtf8Locale) {
   MemoryStream pipe(/*glyphs=*/false, /*terminal=*/false, /*utf8_locale=*/true);
   Surroundings s{console, files, clock, environment, pipe, err};
-  EXPECT_EQ(run_quiplet({"quiplet", "/?"}, s), 1);
+  EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/?"}), s), 1);
   EXPECT_EQ(pipe.bytes, usage());
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "expected.h"
 #include "picture.h"
-#include "process.h"
 #include "tmux_session.h"
 #include "waiting_program.h"
 

@@ -149,9 +149,7 @@ TEST_P(HostileTaglineFile, EndsAtOnceWithItsOutcomeAndTouchesNothingElse) {
   ProcessLaunch launch{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
   launch.argv.insert(launch.argv.end(), c.args.begin(), c.args.end());
   if (c.as_nobody) {
-    if (std::string why_not = run_unprivileged(launch.argv, dir); !why_not.empty()) {
-      GTEST_SKIP() << why_not;
-    }
+    RUN_UNPRIVILEGED_OR_SKIP(launch.argv, dir);
   }
   const TreeState before = tree_state(dir.root());
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen.h"
+#include "pane_screen.h"
 
 namespace e2e {
 

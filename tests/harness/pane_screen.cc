@@ -1,4 +1,4 @@
-#include "screen.h"
+#include "pane_screen.h"
 
 #include <cstdlib>
 #include <sstream>

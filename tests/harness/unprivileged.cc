@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "process.h"
+#include "child_process.h"
 
 namespace e2e {
 namespace {
@@ -18,8 +18,18 @@ bool nobody_can(const std::vector<std::string>& test_words) {
   return run_process(launch).status == 0;
 }
 
-}  // namespace
+struct Unprivileged {
+  /// The words that run a command as such a user, put in front of it: none
+  /// when the tests already run as one; setpriv to the nobody user when
+  /// they run as root.
+  std::vector<std::string> prefix = {};
+  /// Why no such run can be made here; empty when one can.
+  std::string why_not = {};
+};
 
+/// Finds how to run the program without privileges in `dir`. As root, the
+/// test's directories are opened to others for reading and searching (never
+/// for writing), so that nobody can reach the files in them.
 Unprivileged unprivileged_runner(const TestDir& dir) {
   if (geteuid() != 0) {
     return {};
@@ -42,6 +52,8 @@ Unprivileged unprivileged_runner(const TestDir& dir) {
   }
   return {.prefix = AS_NOBODY};
 }
+
+}  // namespace
 
 std::string run_unprivileged(std::vector<std::string>& argv, const TestDir& dir) {
   Unprivileged nobody = unprivileged_runner(dir);

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "process.h"
+#include "child_process.h"
 
 namespace e2e {
 namespace {
@@ -117,10 +117,6 @@ std::string read_file(const std::filesystem::path& path) {
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string quiplet_path() {
-  return QUIPLET_BINARY;
 }
 
 std::vector<std::string> quiplet_command() {

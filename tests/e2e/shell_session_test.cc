@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "expected.h"
 #include "full_fifo.h"
@@ -256,8 +258,39 @@ struct LocaleCase {
   bool utf8;
 };
 
-void run_terminal_case(const TerminalCase& t, const LocaleCase& l) {
-  SCOPED_TRACE(std::string(t.name) + " in " + l.name);
+const TerminalCase TERMINALS[] = {
+    {"xterm-256color", "xterm-256color", true, true},
+    {"screen", "screen", true, true},
+    {"linux", "linux", true, true},
+    {"vt100", "vt100", true, false},
+    {"dumb", "dumb", false, false},
+    {"unset", nullptr, true, false},
+};
+
+const LocaleCase LOCALES[] = {
+    {"C.UTF-8", "C.UTF-8", true},
+    {"C", "C", false},
+    {"an uninstalled UTF-8 locale", "en_US.UTF-8", true},
+};
+
+class TerminalInLocale : public testing::TestWithParam<std::tuple<TerminalCase, LocaleCase>> {};
+
+/// The case's name for the test's: its words, with what GoogleTest refuses
+/// in a name made an underscore.
+std::string terminal_case_name(
+    const testing::TestParamInfo<std::tuple<TerminalCase, LocaleCase>>& info) {
+  std::string name =
+      std::string(std::get<0>(info.param).name) + " in " + std::get<1>(info.param).name;
+  for (char& c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+      c = '_';
+    }
+  }
+  return name;
+}
+
+TEST_P(TerminalInLocale, GetsWhatItCanShow) {
+  const auto& [t, l] = GetParam();
   TmuxSession tmux;
   ASSERT_TRUE(tmux.ready()) << tmux.failure();
   write_file(tmux.work() / "TAGLINES.TXT", "A terminal of its kind\n");
@@ -300,26 +333,9 @@ void run_terminal_case(const TerminalCase& t, const LocaleCase& l) {
   EXPECT_EQ(terminal_left_changed(tmux), "");
 }
 
-TEST(TerminalKinds, EachTerminalInEachLocaleGetsWhatItCanShow) {
-  const TerminalCase terminals[] = {
-      {"xterm-256color", "xterm-256color", true, true},
-      {"screen", "screen", true, true},
-      {"linux", "linux", true, true},
-      {"vt100", "vt100", true, false},
-      {"dumb", "dumb", false, false},
-      {"unset", nullptr, true, false},
-  };
-  const LocaleCase locales[] = {
-      {"C.UTF-8", "C.UTF-8", true},
-      {"C", "C", false},
-      {"an uninstalled UTF-8 locale", "en_US.UTF-8", true},
-  };
-  for (const TerminalCase& t : terminals) {
-    for (const LocaleCase& l : locales) {
-      run_terminal_case(t, l);
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(EachTerminalInEachLocale, TerminalInLocale,
+                         testing::Combine(testing::ValuesIn(TERMINALS), testing::ValuesIn(LOCALES)),
+                         terminal_case_name);
 
 TEST(TerminalKinds, ANarrowWindowShowsTheEightyColumnScreenClipped) {
   TmuxSession tmux;

@@ -79,9 +79,7 @@ TEST_P(HostileCache, ReportsOrRepairsAndWritesOnlyAWholeRecord) {
   ProcessLaunch launch{.argv = quiplet_command(), .env = env, .cwd = dir.work()};
   launch.argv.insert(launch.argv.end(), c.args.begin(), c.args.end());
   if (c.as_nobody) {
-    if (std::string why_not = run_unprivileged(launch.argv, dir); !why_not.empty()) {
-      GTEST_SKIP() << why_not;
-    }
+    RUN_UNPRIVILEGED_OR_SKIP(launch.argv, dir);
   }
   const TreeState before = tree_state(dir.root());
 

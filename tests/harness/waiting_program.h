@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "screen.h"
+#include "pane_screen.h"
 #include "tmux_session.h"
 
 namespace e2e {

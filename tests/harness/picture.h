@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "expected.h"
-#include "screen.h"
+#include "pane_screen.h"
 
 namespace e2e {
 

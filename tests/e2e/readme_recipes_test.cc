@@ -211,11 +211,9 @@ TEST_P(ProfileRecipe, ShowsTheBoxAndLeavesNoFileAndNoMessage) {
   if (c.place == Place::read_only_directory) {
     // Root writes where the modes say no: the recipe runs as a user who
     // cannot.
-    Unprivileged nobody = unprivileged_runner(setting.dir);
-    if (!nobody.why_not.empty()) {
-      GTEST_SKIP() << nobody.why_not;
-    }
-    for (const std::string& word : nobody.prefix) {
+    std::vector<std::string> nobody;
+    RUN_UNPRIVILEGED_OR_SKIP(nobody, setting.dir);
+    for (const std::string& word : nobody) {
       as_user += single_quoted(word) + " ";
     }
     fs::permissions(start, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |

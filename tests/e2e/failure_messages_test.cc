@@ -196,12 +196,9 @@ TEST(FailedRunCache, ReadOnlyCacheFileCannotBeOpened) {
     case ReadOnlyFile::How::none:
       GTEST_SKIP() << "running as root without chattr or setpriv: no way to make a file "
                       "that cannot be opened for writing";
-    case ReadOnlyFile::How::as_nobody: {
-      if (std::string why_not = run_unprivileged(launch.argv, dir); !why_not.empty()) {
-        GTEST_SKIP() << why_not;
-      }
+    case ReadOnlyFile::How::as_nobody:
+      RUN_UNPRIVILEGED_OR_SKIP(launch.argv, dir);
       break;
-    }
     case ReadOnlyFile::How::permissions:
     case ReadOnlyFile::How::immutable:
       break;

@@ -55,11 +55,7 @@ TEST_P(InstalledTree, ShowsATaglineFromItsSampleAndLeavesTheDirectoryAlone) {
   TestDir dir;
   std::vector<std::string> prefix_words;
   if (c.user == User::nobody) {
-    Unprivileged nobody = unprivileged_runner(dir);
-    if (!nobody.why_not.empty()) {
-      GTEST_SKIP() << nobody.why_not;
-    }
-    prefix_words = nobody.prefix;
+    RUN_UNPRIVILEGED_OR_SKIP(prefix_words, dir);
   }
   const fs::path prefix = dir.harness() / "prefix";
   ProcessResult install =
