@@ -63,7 +63,7 @@ void Renderer::set_viewport(int columns, int rows) {
 }
 
 void Renderer::forget() {
-  shown_.clear();
+  shown_.forget();
   cursor_column_ = 0;
   cursor_row_ = 0;
   attr_sent_ = -1;
@@ -75,8 +75,7 @@ void Renderer::erase(std::string& out, const Screen& screen, uint8_t attr, Color
   out += "\x1b[H\x1b[2J";
   cursor_column_ = 1;
   cursor_row_ = 1;
-  shown_.assign(static_cast<size_t>(screen.columns()) * screen.rows(),
-                Cell{' ', attr, coloring == Coloring::chosen});
+  shown_.fill(screen, Cell{' ', attr, coloring == Coloring::chosen});
 }
 
 std::string Renderer::clear(const Screen& screen) {
@@ -108,14 +107,9 @@ void Renderer::select(std::string& out, uint8_t attr, Coloring coloring, uint8_t
 
 void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int row) {
   const Cell& cell = screen.at(column, row);
-  Cell& shown = shown_[static_cast<size_t>(row - 1) * screen.columns() + (column - 1)];
-  if (shown == cell) {
-    return;
-  }
   move_to(out, column, row);
   select(out, cell.attr, coloring_of(cell), screen.normal_attribute());
   append_cp437(out, cell.ch, style_.utf8 ? Cp437Form::glyphs : Cp437Form::stand_ins);
-  shown = cell;
   // After the terminal's last column the cursor waits to wrap, and
   // terminals disagree on where it is then.
   cursor_column_ = column < view_columns_ ? column + 1 : 0;
@@ -123,16 +117,16 @@ void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int
 
 std::string Renderer::update(const Screen& screen) {
   std::string out;
-  if (shown_.size() != static_cast<size_t>(screen.columns()) * screen.rows()) {
+  if (!shown_.known(screen)) {
     erase(out, screen, screen.normal_attribute(), Coloring::unset);
   }
   const int rows = std::min(screen.rows(), view_rows_);
   const int columns = std::min(screen.columns(), view_columns_);
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
+  shown_.draw_changes(screen, columns, rows, [&](int row, int first, int last) {
+    for (int column = first; column <= last; ++column) {
       draw_cell(out, screen, column, row);
     }
-  }
+  });
   move_to(out, screen.cursor_column(), screen.cursor_row());
   if (screen.bells() != bells_rung_) {
     // Several bells in one update would sound as one anyway.

@@ -6,9 +6,9 @@
 #include <climits>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "console/screen.h"
+#include "console/shown_cells.h"
 
 namespace quiplet {
 
@@ -66,14 +66,15 @@ class Renderer {
  private:
   void move_to(std::string& out, int column, int row);
   void select(std::string& out, uint8_t attr, Coloring coloring, uint8_t normal);
+  /// Sends a cell that differs from what the terminal shows.
   void draw_cell(std::string& out, const Screen& screen, int column, int row);
   void erase(std::string& out, const Screen& screen, uint8_t attr, Coloring coloring);
 
   RenderStyle style_;
   int view_columns_ = INT_MAX;
   int view_rows_ = INT_MAX;
-  /// What the terminal shows, row by row; empty when unknown.
-  std::vector<Cell> shown_;
+  /// What the terminal shows; unknown until the first erase.
+  ShownCells shown_;
   /// Where the terminal's cursor is; 0 when unknown.
   int cursor_column_ = 0;
   int cursor_row_ = 0;

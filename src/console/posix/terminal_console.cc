@@ -5,14 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <deque>
 #include <optional>
 #include <string>
 
 #include "console/keys.h"
 #include "console/posix/terminal_guard.h"
 #include "console/renderer.h"
-#include "console/screen.h"
+#include "console/screen_console.h"
 #include "console/terminal_mode.h"
 #include "platform/posix/fd.h"
 
@@ -35,13 +34,12 @@ TerminalSize terminal_size(int fd) {
 
 enum class Wait { input, woken, timed_out, interrupted, failed };
 
-class TerminalConsole final : public Console {
+class TerminalConsole final : public ScreenConsole {
  public:
   TerminalConsole(int fd, ConsoleLayout layout, TerminalSize size, RenderStyle style,
                   TerminalTraits traits)
-      : fd_(fd),
-        video_mode_(layout.video_mode),
-        screen_(layout.columns, layout.rows, NORMAL_ATTRIBUTE),
+      : ScreenConsole(layout, NORMAL_ATTRIBUTE),
+        fd_(fd),
         renderer_(style),
         traits_(std::move(traits)) {
     renderer_.set_viewport(size.columns, size.rows);
@@ -53,82 +51,66 @@ class TerminalConsole final : public Console {
     // is someone else's and stays as it is. The guard shows the cursor
     // again as it gives the terminal back.
     if (drew_ && !output_gone_) {
-      pending_output_ += renderer_.finish(screen_);
+      pending_output_ += renderer_.finish(screen());
     }
     write_pending();
     guard_.restore();
   }
-
-  bool attached() const override { return true; }
-  int query_video_mode() override { return video_mode_; }
 
   // The shape is sent with the screen: a run that draws nothing leaves the
   // terminal's cursor alone.
   void set_cursor_shape(CursorShape shape) override { cursor_shape_ = shape; }
 
   void clear_screen() override {
-    screen_.clear();
-    pending_output_ += renderer_.clear(screen_);
+    screen().clear();
+    pending_output_ += renderer_.clear(screen());
     drew_ = true;
   }
-
-  void set_text_background(int color) override { screen_.set_background(color); }
-  void set_text_color(int color) override { screen_.set_color(color); }
-  void restore_normal_attribute() override { screen_.restore_normal(); }
-  void move_cursor(int column, int row) override { screen_.move_cursor(column, row); }
-  void put_text(std::string_view text) override { screen_.put_text(text); }
 
   void flush() override {
     render_changes();
     write_pending();
   }
 
-  int read_key() override {
-    if (!input_taken_ && !input_gone_ && !take_terminal()) {
+ private:
+  void show_before_keys() override {
+    if (!input_taken_ && !input_gone() && !take_terminal()) {
       // The terminal cannot be had (an orphaned background job): nothing
       // is drawn and nobody can press a key.
-      input_gone_ = true;
+      lose_input();
       output_gone_ = true;
       pending_output_.clear();
     }
     render_changes();
     write_pending();
-    for (;;) {
-      if (!queued_keys_.empty()) {
-        const int key = queued_keys_.front();
-        queued_keys_.pop_front();
-        return key;
-      }
-      if (input_gone_) {
-        return KEY_ESC;
-      }
-      if (!pending_input_.empty() && take_key(decode_key(pending_input_, EscapeWait::running))) {
-        continue;
-      }
-      // Only the start of an escape sequence waits with a limit: the rest
-      // of it, or else the Esc key alone.
-      const int timeout = pending_input_.empty() ? -1 : ESC_WAIT_MS;
-      switch (wait_for_input(timeout)) {
-        case Wait::input:
-          read_input();
-          break;
-        case Wait::timed_out:
-          take_key(decode_key(pending_input_, EscapeWait::over));
-          break;
-        case Wait::woken:
-          render_changes();
-          write_pending();
-          break;
-        case Wait::interrupted:
-          break;
-        case Wait::failed:
-          input_gone_ = true;
-          break;
-      }
+  }
+
+  void read_more_keys() override {
+    if (!pending_input_.empty() && take_key(decode_key(pending_input_, EscapeWait::running))) {
+      return;
+    }
+    // Only the start of an escape sequence waits with a limit: the rest
+    // of it, or else the Esc key alone.
+    const int timeout = pending_input_.empty() ? -1 : ESC_WAIT_MS;
+    switch (wait_for_input(timeout)) {
+      case Wait::input:
+        read_input();
+        break;
+      case Wait::timed_out:
+        take_key(decode_key(pending_input_, EscapeWait::over));
+        break;
+      case Wait::woken:
+        render_changes();
+        write_pending();
+        break;
+      case Wait::interrupted:
+        break;
+      case Wait::failed:
+        lose_input();
+        break;
     }
   }
 
- private:
   /// Raw input from here on: the wait for keys begins. A background job is
   /// stopped here until it is brought to the foreground; the screen it
   /// drew is then drawn again, as the terminal may show anything by now.
@@ -171,7 +153,7 @@ class TerminalConsole final : public Console {
       return false;
     }
     pending_input_.erase(0, key.consumed);
-    queued_keys_.insert(queued_keys_.end(), key.codes.begin(), key.codes.end());
+    queue_keys(key.codes);
     return true;
   }
 
@@ -202,7 +184,7 @@ class TerminalConsole final : public Console {
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
       // End of input, or EIO once the terminal has hung up: the user can
       // press no more keys, so from now on every key is Esc.
-      input_gone_ = true;
+      lose_input();
       pending_input_.clear();
     }
   }
@@ -215,7 +197,7 @@ class TerminalConsole final : public Console {
   void take_events() {
     const TerminalGuard::Events events = guard_.take_events();
     if (events.continued && !guard_.retake()) {
-      input_gone_ = true;
+      lose_input();
     }
     if (events.resized || events.continued) {
       forget_terminal();
@@ -232,7 +214,7 @@ class TerminalConsole final : public Console {
           cursor_shape_ == CursorShape::hidden ? traits_.hide_cursor : traits_.show_cursor;
       cursor_sent_ = cursor_shape_;
     }
-    pending_output_ += renderer_.update(screen_);
+    pending_output_ += renderer_.update(screen());
   }
 
   void write_pending() {
@@ -265,8 +247,6 @@ class TerminalConsole final : public Console {
 
   Fd fd_;  // closed last, once the guard has given the terminal back
   TerminalGuard guard_;
-  int video_mode_;
-  Screen screen_;
   Renderer renderer_;
   TerminalTraits traits_;
   /// The screen was cleared at least once, so the program owns what the
@@ -278,10 +258,8 @@ class TerminalConsole final : public Console {
   std::string pending_output_;
   bool output_gone_ = false;
   std::string pending_input_;
-  std::deque<int> queued_keys_;
   /// The terminal reads raw keys: the first wait for a key has begun.
   bool input_taken_ = false;
-  bool input_gone_ = false;
 };
 
 }  // namespace

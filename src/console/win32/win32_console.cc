@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "console/detached_console.h"
 #include "console/keys.h"
-#include "console/screen.h"
+#include "console/screen_console.h"
+#include "console/shown_cells.h"
 #include "console/terminal.h"
 #include "console/terminal_mode.h"
 #include "console/win32/console_guard.h"
@@ -31,15 +31,14 @@ SMALL_RECT visible_window(HANDLE output) {
   return info.srWindow;
 }
 
-class Win32Console final : public Console {
+class Win32Console final : public ScreenConsole {
  public:
   Win32Console(HANDLE input, HANDLE output, std::unique_ptr<ConsoleGuard> guard,
                ConsoleLayout layout, uint8_t normal_attribute)
-      : input_(input),
+      : ScreenConsole(layout, normal_attribute),
+        input_(input),
         output_(output),
         guard_(std::move(guard)),
-        video_mode_(layout.video_mode),
-        screen_(layout.columns, layout.rows, normal_attribute),
         window_(visible_window(output)) {}
 
   ~Win32Console() override {
@@ -56,9 +55,6 @@ class Win32Console final : public Console {
   Win32Console(const Win32Console&) = delete;
   Win32Console& operator=(const Win32Console&) = delete;
 
-  bool attached() const override { return true; }
-  int query_video_mode() override { return video_mode_; }
-
   void set_cursor_shape(CursorShape shape) override {
     render_changes();
     CONSOLE_CURSOR_INFO cursor{guard_->cursor_size(), shape == CursorShape::normal};
@@ -68,53 +64,36 @@ class Win32Console final : public Console {
   // The console's own fill calls blank the whole window, wider or taller
   // than the screen model as it may be, in the current attribute.
   void clear_screen() override {
-    screen_.clear();
+    screen().clear();
     window_ = visible_window(output_);
     const DWORD width = static_cast<DWORD>(window_.Right - window_.Left + 1);
     for (SHORT row = window_.Top; row <= window_.Bottom; ++row) {
       DWORD done = 0;
       const COORD start{window_.Left, row};
       FillConsoleOutputCharacterW(output_, L' ', width, start, &done);
-      FillConsoleOutputAttribute(output_, screen_.attribute(), width, start, &done);
+      FillConsoleOutputAttribute(output_, screen().attribute(), width, start, &done);
     }
-    shown_.assign(static_cast<size_t>(screen_.columns()) * screen_.rows(),
-                  Cell{' ', screen_.attribute()});
+    shown_.fill(screen(), Cell{' ', screen().attribute()});
     drew_ = true;
     place_cursor();
   }
 
-  void set_text_background(int color) override { screen_.set_background(color); }
-  void set_text_color(int color) override { screen_.set_color(color); }
-  void restore_normal_attribute() override { screen_.restore_normal(); }
-  void move_cursor(int column, int row) override { screen_.move_cursor(column, row); }
-  void put_text(std::string_view text) override { screen_.put_text(text); }
+ private:
+  void show_before_keys() override { render_changes(); }
 
-  int read_key() override {
-    render_changes();
-    for (;;) {
-      if (!queued_keys_.empty()) {
-        const int key = queued_keys_.front();
-        queued_keys_.pop_front();
-        return key;
-      }
-      if (input_gone_) {
-        return KEY_ESC;
-      }
-      INPUT_RECORD event;
-      DWORD count = 0;
-      if (!ReadConsoleInputW(input_, &event, 1, &count)) {
-        // The console is gone: nobody can press a key any more.
-        input_gone_ = true;
-      } else if (count == 1 && event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        note_resize();
-      } else if (count == 1) {
-        const std::vector<int> codes = key_codes(event);
-        queued_keys_.insert(queued_keys_.end(), codes.begin(), codes.end());
-      }
+  void read_more_keys() override {
+    INPUT_RECORD event;
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input_, &event, 1, &count)) {
+      // The console is gone: nobody can press a key any more.
+      lose_input();
+    } else if (count == 1 && event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      note_resize();
+    } else if (count == 1) {
+      queue_keys(key_codes(event));
     }
   }
 
- private:
   /// A resize may move the window or wipe the buffer: draw everything anew
   /// where the window now is. The screen keeps its size; it is the video
   /// mode's.
@@ -123,7 +102,7 @@ class Win32Console final : public Console {
       return;
     }
     window_ = visible_window(output_);
-    shown_.clear();
+    shown_.forget();
     render_changes();
   }
 
@@ -133,47 +112,30 @@ class Win32Console final : public Console {
     if (!drew_) {
       return;
     }
-    const int columns = screen_.columns();
-    const bool all = shown_.empty();
-    if (all) {
-      shown_.assign(static_cast<size_t>(columns) * screen_.rows(), Cell{});
-    }
-    std::vector<CHAR_INFO> cells(static_cast<size_t>(columns));
-    for (int row = 1; row <= screen_.rows(); ++row) {
-      int first = 0;
-      int last = -1;
-      for (int column = 1; column <= columns; ++column) {
-        const Cell& cell = screen_.at(column, row);
-        Cell& shown = shown_[static_cast<size_t>(row - 1) * columns + (column - 1)];
-        if (all || !(cell == shown)) {
-          if (first == 0) {
-            first = column;
-          }
-          last = column;
-          shown = cell;
-        }
-        cells[column - 1].Char.UnicodeChar = cp437_wide(cell.ch);
-        cells[column - 1].Attributes = cell.attr;
-      }
-      if (first != 0) {
-        write_run(cells, row, first, last);
-      }
-    }
+    shown_.draw_changes(screen(), screen().columns(), screen().rows(),
+                        [&](int row, int first, int last) { write_run(row, first, last); });
     ring_bells();
     place_cursor();
   }
 
-  void write_run(const std::vector<CHAR_INFO>& cells, int row, int first, int last) {
+  void write_run(int row, int first, int last) {
+    run_.clear();
+    for (int column = first; column <= last; ++column) {
+      const Cell& cell = screen().at(column, row);
+      CHAR_INFO shown{};
+      shown.Char.UnicodeChar = cp437_wide(cell.ch);
+      shown.Attributes = cell.attr;
+      run_.push_back(shown);
+    }
     const SHORT left = static_cast<SHORT>(window_.Left + first - 1);
     const SHORT top = static_cast<SHORT>(window_.Top + row - 1);
     SMALL_RECT target{left, top, static_cast<SHORT>(window_.Left + last - 1), top};
-    const COORD size{static_cast<SHORT>(cells.size()), 1};
-    const COORD from{static_cast<SHORT>(first - 1), 0};
-    WriteConsoleOutputW(output_, cells.data(), size, from, &target);
+    const COORD size{static_cast<SHORT>(run_.size()), 1};
+    WriteConsoleOutputW(output_, run_.data(), size, COORD{0, 0}, &target);
   }
 
   void ring_bells() {
-    while (bells_rung_ < screen_.bells()) {
+    while (bells_rung_ < screen().bells()) {
       DWORD written = 0;
       WriteConsoleW(output_, L"\a", 1, &written, nullptr);
       ++bells_rung_;
@@ -181,8 +143,8 @@ class Win32Console final : public Console {
   }
 
   void place_cursor() {
-    const COORD at{static_cast<SHORT>(window_.Left + screen_.cursor_column() - 1),
-                   static_cast<SHORT>(window_.Top + screen_.cursor_row() - 1)};
+    const COORD at{static_cast<SHORT>(window_.Left + screen().cursor_column() - 1),
+                   static_cast<SHORT>(window_.Top + screen().cursor_row() - 1)};
     SetConsoleCursorPosition(output_, at);
   }
 
@@ -190,8 +152,8 @@ class Win32Console final : public Console {
   /// holds text after column 1, so that what others write next starts on
   /// a clean line.
   void leave_cursor_on_clean_line() {
-    int row = screen_.cursor_row();
-    if (screen_.cursor_column() > 1 && row < screen_.rows()) {
+    int row = screen().cursor_row();
+    if (screen().cursor_column() > 1 && row < screen().rows()) {
       ++row;
     }
     const COORD at{window_.Left, static_cast<SHORT>(window_.Top + row - 1)};
@@ -201,16 +163,14 @@ class Win32Console final : public Console {
   HANDLE input_;
   HANDLE output_;
   std::unique_ptr<ConsoleGuard> guard_;
-  int video_mode_;
-  Screen screen_;
   SMALL_RECT window_;
-  /// What the console shows of the screen, row by row; empty when unknown.
-  std::vector<Cell> shown_;
+  /// What the console shows of the screen; unknown after a resize.
+  ShownCells shown_;
+  /// The cells of the run being written, kept for the next.
+  std::vector<CHAR_INFO> run_;
   /// The screen was cleared at least once, so the program owns the window.
   bool drew_ = false;
   int bells_rung_ = 0;
-  std::deque<int> queued_keys_;
-  bool input_gone_ = false;
 };
 
 /// The user's own colours: the attribute of the cell under the cursor at
