@@ -48,10 +48,7 @@ std::optional<CountCache> read_cached_record(DataFile& cache) {
 
 /// A failed write is not reported: the run goes on with the count it has.
 void write_record(DataFile& cache, const CountCache& record) {
-  char bytes[RECORD_LENGTH + 1];
-  std::snprintf(bytes, sizeof bytes, "%08u%07u", unsigned{record.stored_size},
-                unsigned{record.stored_count});
-  cache.write_start(std::string_view(bytes, RECORD_LENGTH));
+  cache.write_start(format_record(record));
 }
 
 /// A file of 65,536 bytes or more never matches its record, which holds the
@@ -70,7 +67,7 @@ bool is_tagline_file(const DataFile& cache, const TaglineFile& file) {
 
 /// Counts the tagline file and writes the record of its size and count.
 uint16_t count_and_record(TaglineFile& file, DataFile& cache) {
-  CountCache fresh{static_cast<uint16_t>(file.tag_size & 0xFFFF), count_lines(file)};
+  CountCache fresh = record_for(file.tag_size, count_lines(file));
   write_record(cache, fresh);
   return fresh.stored_count;
 }
@@ -87,6 +84,17 @@ std::optional<CountCache> read_record(std::string_view first_bytes) {
     return std::nullopt;
   }
   return CountCache{*size, *count};
+}
+
+CountCache record_for(uint64_t tag_size, uint16_t count) {
+  return CountCache{static_cast<uint16_t>(tag_size & 0xFFFF), count};
+}
+
+std::string format_record(const CountCache& record) {
+  char bytes[RECORD_LENGTH + 1];
+  std::snprintf(bytes, sizeof bytes, "%08u%07u", unsigned{record.stored_size},
+                unsigned{record.stored_count});
+  return std::string(bytes, RECORD_LENGTH);
 }
 
 std::string cache_path(const Environment& environment) {

@@ -30,6 +30,12 @@ struct CountCache {
 /// such a record is then rewritten like a stale one, which repairs the file.
 std::optional<CountCache> read_record(std::string_view first_bytes);
 
+/// The record of a tagline file of `tag_size` bytes and `count` lines.
+CountCache record_for(uint64_t tag_size, uint16_t count);
+
+/// The record's 15 bytes as the cache file holds them.
+std::string format_record(const CountCache& record);
+
 enum class CacheStatus { ok, open_failed, create_failed };
 
 /// Where a line count came from: a count from the record may be wrong when

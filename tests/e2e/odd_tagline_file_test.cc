@@ -12,7 +12,11 @@
 #include "file_state.h"
 #include "picture.h"
 #include "quiplet_process.h"
+#include "source/cache.h"
 #include "unprivileged.h"
+
+using quiplet::format_record;
+using quiplet::record_for;
 
 namespace e2e {
 namespace {
@@ -22,13 +26,6 @@ namespace fs = std::filesystem;
 constexpr const char* TAGLINE_NAME = "hostile.txt";
 constexpr int COUNT_CEILING = 65535;
 constexpr int HIGHEST_PICK = 32767;
-
-std::string record_of(uint64_t size, int count) {
-  char record[16];
-  std::snprintf(record, sizeof record, "%08u%07u", static_cast<unsigned>(size % 65536),
-                static_cast<unsigned>(count));
-  return record;
-}
 
 /// The line reads the program counts in `bytes`: carriage returns dropped,
 /// the text ended at the first Ctrl-Z, reads of up to 79 characters each
@@ -199,25 +196,29 @@ std::function<void(const fs::path&)> holding(std::string bytes) {
 std::vector<TaglineCase> tagline_cases() {
   const std::string binary = binary_bytes();
   return {
-      {.name = "Empty", .make = holding(""), .message = NOT_DRAWABLE, .record = record_of(0, 0)},
+      {.name = "Empty",
+       .make = holding(""),
+       .message = NOT_DRAWABLE,
+       .record = format_record(record_for(0, 0))},
       {.name = "OnlyCarriageReturns",
        .make = holding(std::string(300, '\r')),
        .message = NOT_DRAWABLE,
-       .record = record_of(300, 0)},
+       .record = format_record(record_for(300, 0))},
       {.name = "OnlyCtrlZ",
        .make = holding(std::string(300, '\x1a')),
        .message = NOT_DRAWABLE,
-       .record = record_of(300, 0)},
+       .record = format_record(record_for(300, 0))},
       {.name = "BinaryBytes",
        .make = holding(binary),
        .drawn = [binary] { return drawn_from(binary); },
-       .record = record_of(binary.size(), static_cast<int>(counted_line_reads(binary).size()))},
+       .record = format_record(
+           record_for(binary.size(), static_cast<int>(counted_line_reads(binary).size())))},
       // 126,582 line reads of 79 characters, each 78 once trimmed: none can
       // be shown, and the 22 characters left at the end are never counted.
       {.name = "TenMegabyteLineWithoutLineFeed",
        .make = [](const fs::path& path) { write_file(path, std::string(10'000'000, 'x')); },
        .message = NOT_DRAWABLE,
-       .record = record_of(10'000'000, COUNT_CEILING)},
+       .record = format_record(record_for(10'000'000, COUNT_CEILING))},
       // The count stops at its ceiling; only the first 32,767 lines can be
       // drawn.
       {.name = "TwoHundredThousandLines",
@@ -226,7 +227,7 @@ std::vector<TaglineCase> tagline_cases() {
            [] {
              return Drawn{COUNT_CEILING, numbered_line};
            },
-       .record = record_of(200'000 * 12, COUNT_CEILING)},
+       .record = format_record(record_for(200'000 * 12, COUNT_CEILING))},
       {.name = "Unreadable",
        .make =
            [](const fs::path& path) {
@@ -283,7 +284,7 @@ TEST(HostileTaglineFile, SparseFileOverFourGibibytesRunsOnItsSizeModulo) {
   ProcessResult first = run_quiplet(dir.work(), {"/Thostile.txt", "/Oout.txt"});
   ASSERT_FALSE(first.timed_out);
   EXPECT_EQ(first.status, 0);
-  EXPECT_EQ(read_file(dir.work() / "quiplet.cfg"), record_of(1000, COUNT_CEILING));
+  EXPECT_EQ(read_file(dir.work() / "quiplet.cfg"), format_record(record_for(1000, COUNT_CEILING)));
   std::string bytes = read_file(dir.work() / "out.txt");
   std::optional<Footer> footer = find_footer(bytes);
   ASSERT_TRUE(footer) << bytes;
@@ -293,7 +294,7 @@ TEST(HostileTaglineFile, SparseFileOverFourGibibytesRunsOnItsSizeModulo) {
 
   // The record's 1,000 bytes match the size taken modulo 2^32: its count
   // is believed, and the only line is the first.
-  write_file(dir.work() / "quiplet.cfg", record_of(1000, 1));
+  write_file(dir.work() / "quiplet.cfg", format_record(record_for(1000, 1)));
   ProcessResult second = run_quiplet(dir.work(), {"/Thostile.txt", "/Oout.txt"});
   ASSERT_FALSE(second.timed_out);
   EXPECT_EQ(second.status, 0);

@@ -14,7 +14,11 @@
 #include "file_state.h"
 #include "picture.h"
 #include "quiplet_process.h"
+#include "source/cache.h"
 #include "unprivileged.h"
+
+using quiplet::format_record;
+using quiplet::record_for;
 
 namespace e2e {
 namespace {
@@ -271,12 +275,6 @@ TEST(RacingCacheLink, FlippingTargetsNeverReachTheVictim) {
   EXPECT_FALSE(fs::exists(missing));
 }
 
-std::string record_of(size_t size, int count) {
-  char record[16];
-  std::snprintf(record, sizeof record, "%08zu%07d", size % 65536, count);
-  return record;
-}
-
 // Two tagline files of different sizes are renamed over TAGLINES.TXT in
 // turn while runs count it: each record must pair a file's size with that
 // same file's count, and each box must come from the file counted.
@@ -284,7 +282,8 @@ TEST(RacingTaglineFile, SizeAndCountAlwaysComeFromOneFile) {
   TestDir dir;
   const std::string twelve = tagline_file(twelve_equal_taglines());
   const std::string five = tagline_file(std::vector<std::string>(5, "Five of these"));
-  const std::string records[] = {record_of(twelve.size(), 12), record_of(five.size(), 5)};
+  const std::string records[] = {format_record(record_for(twelve.size(), 12)),
+                                 format_record(record_for(five.size(), 5))};
   write_file(dir.work() / "TAGLINES.TXT", twelve);
   int mismatched = 0;
   {

@@ -9,15 +9,13 @@
 #include "expected.h"
 #include "file_state.h"
 #include "quiplet_process.h"
+#include "source/cache.h"
+
+using quiplet::format_record;
+using quiplet::record_for;
 
 namespace e2e {
 namespace {
-
-std::string record_of(size_t size, int count) {
-  char record[16];
-  std::snprintf(record, sizeof record, "%08zu%07d", size % 65536, count);
-  return record;
-}
 
 struct CountCase {
   const char* name;
@@ -38,7 +36,8 @@ TEST_P(StaleCount, IsCountedAgainAndRecorded) {
   TestDir dir;
   const std::string text = tagline_file(c.taglines);
   write_file(dir.work() / "TAGLINES.TXT", text);
-  write_file(dir.work() / "quiplet.cfg", record_of(text.size(), c.stored_count) + "tail");
+  write_file(dir.work() / "quiplet.cfg",
+             format_record(record_for(text.size(), c.stored_count)) + "tail");
   const TreeState before = tree_state(dir.root());
 
   ProcessResult result = run_quiplet(dir.work(), {"/Oout.txt"});
@@ -58,7 +57,7 @@ TEST_P(StaleCount, IsCountedAgainAndRecorded) {
   }
   // The record is replaced in place; what follows it stays.
   EXPECT_EQ(read_file(dir.work() / "quiplet.cfg"),
-            record_of(text.size(), static_cast<int>(c.taglines.size())) + "tail");
+            format_record(record_for(text.size(), static_cast<int>(c.taglines.size()))) + "tail");
   EXPECT_EQ(
       unexpected_changes(before, tree_state(dir.root()), {"work/out.txt", "work/quiplet.cfg"}), "");
 }
