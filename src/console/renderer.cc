@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "console/terminal_text.h"
 
 namespace quiplet {
 
@@ -109,11 +109,7 @@ void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int
   const Cell& cell = screen.at(column, row);
   move_to(out, column, row);
   select(out, cell.attr, coloring_of(cell), screen.normal_attribute());
-  if (style_.utf8) {
-    out += cp437_glyph(cell.ch);
-  } else {
-    out += cp437_stand_in(cell.ch);
-  }
+  append_cp437(out, cell.ch, style_.utf8 ? Cp437Form::glyphs : Cp437Form::stand_ins);
   // After the terminal's last column the cursor waits to wrap, and
   // terminals disagree on where it is then.
   cursor_column_ = column < view_columns_ ? column + 1 : 0;

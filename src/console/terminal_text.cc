@@ -6,19 +6,47 @@
 
 namespace quiplet {
 
-std::string terminal_text(std::string_view cp437, const TextSink& terminal) {
+Cp437Form terminal_form(const TextSink& terminal) {
+  return terminal.shows_glyphs() ? Cp437Form::glyphs : Cp437Form::stand_ins;
+}
+
+Cp437Form unix_text_form(const StdStream& out) {
+  if (out.is_terminal()) {
+    return terminal_form(out);
+  }
+  return out.locale_utf8() ? Cp437Form::glyphs : Cp437Form::bytes;
+}
+
+void append_cp437(std::string& out, uint8_t byte, Cp437Form form) {
+  switch (form) {
+    case Cp437Form::bytes:
+      out += static_cast<char>(byte);
+      return;
+    case Cp437Form::glyphs:
+      out += cp437_glyph(byte);
+      return;
+    case Cp437Form::stand_ins:
+      out += cp437_stand_in(byte);
+      return;
+  }
+}
+
+std::string cp437_in_form(std::string_view cp437, Cp437Form form) {
   std::string shown;
+  shown.reserve(cp437.size());
   for (char c : cp437) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte == '\n' || (byte >= 0x20 && byte < 0x7F)) {
       shown += c;
-    } else if (terminal.shows_glyphs()) {
-      shown += cp437_glyph(byte);
     } else {
-      shown += cp437_stand_in(byte);
+      append_cp437(shown, byte, form);
     }
   }
   return shown;
+}
+
+std::string terminal_text(std::string_view cp437, const TextSink& terminal) {
+  return cp437_in_form(cp437, terminal_form(terminal));
 }
 
 void OwnTextSink::write(std::string_view text) {
@@ -48,8 +76,7 @@ void UserTextSink::write(std::string_view text) {
       shown += '?';
       ++i;
     } else if (control || c1_byte) {
-      shown += out_.shows_glyphs() ? std::string(cp437_glyph(byte))
-                                   : std::string(1, cp437_stand_in(byte));
+      append_cp437(shown, byte, terminal_form(out_));
     } else {
       shown += static_cast<char>(byte);
     }

@@ -8,6 +8,7 @@
 #include "console/memory_console.h"
 #include "driver/usage.h"
 #include "platform/cp437_text.h"
+#include "platform/crlf_writer.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_platform.h"
 #include "present/title.h"
@@ -16,17 +17,6 @@ namespace quiplet {
 namespace {
 
 const std::string TAGS = "alpha\r\nbeta\r\ngamma\r\n";
-
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') {
-      out += '\r';
-    }
-    out += c;
-  }
-  return out;
-}
 
 /// One in-memory machine: a folder with TAGLINES.TXT, a console, a clock.
 class RunTest : public ::testing::Test {
@@ -39,7 +29,7 @@ class RunTest : public ::testing::Test {
     return run_quiplet(parse_words(words), s);
   }
 
-  std::string usage() const { return crlf(usage_text()); }
+  std::string usage() const { return with_crlf(usage_text()); }
 
   MemoryConsole console;
   MemoryFileSystem files;

@@ -1,7 +1,6 @@
 #include "driver/usage.h"
 
 #include "console/terminal_text.h"
-#include "platform/cp437.h"
 #include "present/colors.h"
 
 #include <algorithm>
@@ -83,20 +82,8 @@ std::string_view usage_text() {
 }
 
 bool show_help(StdStream& out, Console& console) {
-  std::string text;
-  for (char c : std::string(usage_text()) + std::string(GNU_WORDS_TEXT)) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      text += c;
-    } else if (out.locale_utf8()) {
-      text += cp437_glyph(byte);
-    } else if (out.is_terminal()) {
-      text += cp437_stand_in(byte);
-    } else {
-      text += c;
-    }
-  }
-  out.write_unix(text);
+  out.write_unix(
+      cp437_in_form(std::string(usage_text()) + std::string(GNU_WORDS_TEXT), unix_text_form(out)));
   const bool written = out.flush();
   console.restore_normal_attribute();
   console.set_cursor_shape(CursorShape::normal);

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console/terminal_text.h"
-#include "platform/cp437.h"
 #include "present/box.h"
 #include "present/display.h"
 
@@ -12,7 +11,7 @@ namespace quiplet {
 namespace {
 
 /// The box as text for a Unix reader in a UTF-8 locale (a pipe, a mail
-/// from cron): every byte as its glyph, line feeds kept, so no byte of a
+/// from cron): every byte but the line feeds as its glyph, so no byte of a
 /// tagline reaches the reader as a control.
 void write_box_as_glyphs(const TaglineBox& box, StdStream& out) {
   class CollectedText : public TextSink {
@@ -21,15 +20,7 @@ void write_box_as_glyphs(const TaglineBox& box, StdStream& out) {
     std::string bytes;
   } collected;
   write_box(collected, BoxForm::plain, ColorChoice{}, box);
-  std::string shown;
-  for (char c : collected.bytes) {
-    if (c == '\n') {
-      shown += c;
-    } else {
-      shown += cp437_glyph(static_cast<uint8_t>(c));
-    }
-  }
-  out.write_unix(shown);
+  out.write_unix(cp437_in_form(collected.bytes, Cp437Form::glyphs));
 }
 
 /// Where the box goes when there is no terminal to show it on and no output
@@ -37,7 +28,7 @@ void write_box_as_glyphs(const TaglineBox& box, StdStream& out) {
 /// text with Unix line ends. A terminal reading it gets glyphs, never raw
 /// bytes of the tagline.
 void write_box_to_standard_output(const TaglineBox& box, StdStream& out) {
-  if (!out.is_terminal() && out.locale_utf8()) {
+  if (!out.is_terminal() && unix_text_form(out) == Cp437Form::glyphs) {
     write_box_as_glyphs(box, out);
     return;
   }

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/crlf_writer.h"
 #include "platform/dos_path.h"
 #include "platform/posix/fd.h"
 #include "platform/posix/locale.h"
 #include "platform/posix/path_case.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/write_all.h"
 
 namespace quiplet {
 namespace {
@@ -224,7 +224,7 @@ class PosixTextFile : public OutputFile {
   /// never a terminal, so the system is not asked.
   PosixTextFile(Fd fd, const struct stat& info, const Utf8Locale& locale)
       : fd_(std::move(fd)),
-        writer_(fd_.get()),
+        writer_(fd_output(fd_.get())),
         terminal_(!S_ISREG(info.st_mode) && isatty(fd_.get()) == 1),
         glyphs_(terminal_ && locale.is_utf8()) {}
   // What is still buffered reaches the file before it is closed.

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <string_view>
 
-#include "platform/crlf_writer.h"
+#include "platform/posix/write_all.h"
 
 namespace quiplet {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/crlf_writer.h"
 #include "platform/posix/locale.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/write_all.h"
 
 namespace quiplet {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 class PosixStdStream : public StdStream {
  public:
   PosixStdStream(int fd, const Environment& environment)
-      : fd_(fd), writer_(fd), locale_(environment) {}
+      : fd_(fd), writer_(fd_output(fd)), locale_(environment) {}
   ~PosixStdStream() override { writer_.flush(); }
   PosixStdStream(const PosixStdStream&) = delete;
   PosixStdStream& operator=(const PosixStdStream&) = delete;

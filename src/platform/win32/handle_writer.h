@@ -1,38 +1,20 @@
-// Buffered text output to a Windows file handle with CR LF line ends.
+// Writing bytes to a Windows file handle.
 #pragma once
 
 #include <windows.h>
 
-#include <string>
 #include <string_view>
 
+#include "platform/crlf_writer.h"
+
 namespace quiplet {
-
-/// Collects text for `handle`, each line feed as CR LF, and hands it over
-/// when the buffer fills, on flush() and on destruction. A failed write
-/// drops the pending text and is remembered. The handle is not closed here.
-class HandleWriter {
- public:
-  explicit HandleWriter(HANDLE handle);
-  ~HandleWriter();
-  HandleWriter(const HandleWriter&) = delete;
-  HandleWriter& operator=(const HandleWriter&) = delete;
-
-  void write(std::string_view text);
-  void flush();
-  /// True once any write to the handle has failed.
-  bool failed() const { return failed_; }
-
- private:
-  HANDLE handle_;
-  std::string pending_;
-  bool failed_ = false;
-};
 
 /// Writes all of `bytes` to `handle`. False on any error.
 bool write_handle(HANDLE handle, std::string_view bytes);
 
-/// `text` with every line feed turned into CR LF.
-std::string with_crlf(std::string_view text);
+/// The raw write of a CrlfWriter for `handle`.
+inline RawWrite handle_output(HANDLE handle) {
+  return [handle](std::string_view bytes) { return write_handle(handle, bytes); };
+}
 
 }  // namespace quiplet

@@ -19,7 +19,7 @@ class ConsoleStdStream : public StdStream {
   ConsoleStdStream(const ConsoleStdStream&) = delete;
   ConsoleStdStream& operator=(const ConsoleStdStream&) = delete;
 
-  void write(std::string_view text) override { pending_ += with_crlf(text); }
+  void write(std::string_view text) override { append_crlf(pending_, text); }
   bool is_terminal() const override { return true; }
   bool shows_glyphs() const override { return true; }
 
@@ -54,7 +54,7 @@ class ConsoleStdStream : public StdStream {
 /// PowerShell read, whatever the console's code page.
 class FileStdStream : public StdStream {
  public:
-  explicit FileStdStream(HANDLE handle) : writer_(handle) {}
+  explicit FileStdStream(HANDLE handle) : writer_(handle_output(handle)) {}
   void write(std::string_view text) override { writer_.write(text); }
   bool is_terminal() const override { return false; }
   bool shows_glyphs() const override { return false; }
@@ -64,7 +64,7 @@ class FileStdStream : public StdStream {
   }
 
  private:
-  HandleWriter writer_;
+  CrlfWriter writer_;
 };
 
 /// No standard stream at all (a program started without one): text goes

@@ -188,7 +188,7 @@ class Win32Data : public DataFile {
 
 class Win32TextFile : public OutputFile {
  public:
-  explicit Win32TextFile(HANDLE handle) : handle_(handle), writer_(handle) {}
+  explicit Win32TextFile(HANDLE handle) : handle_(handle), writer_(handle_output(handle)) {}
   ~Win32TextFile() override { finish(); }
   Win32TextFile(const Win32TextFile&) = delete;
   Win32TextFile& operator=(const Win32TextFile&) = delete;
@@ -207,7 +207,7 @@ class Win32TextFile : public OutputFile {
 
  private:
   HANDLE handle_;
-  HandleWriter writer_;
+  CrlfWriter writer_;
 };
 
 DataOpening refused(DataOpenFailure failure) {

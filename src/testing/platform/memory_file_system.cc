@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ascii_case.h"
+#include "platform/crlf_writer.h"
 
 namespace quiplet {
 namespace {
@@ -74,12 +75,7 @@ class MemoryText : public OutputFile {
       failed_ = true;
       return;
     }
-    for (char c : text) {
-      if (c == '\n') {
-        entry_->bytes += '\r';
-      }
-      entry_->bytes += c;
-    }
+    append_crlf(entry_->bytes, text);
   }
   bool finish() override { return !failed_ && !entry_->close_fails; }
 

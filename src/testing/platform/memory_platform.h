@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/crlf_writer.h"
 #include "platform/environment.h"
 #include "platform/text_sink.h"
 
@@ -42,14 +43,7 @@ class MemoryStream : public StdStream {
   /// request. A terminal that shows glyphs implies a UTF-8 locale.
   explicit MemoryStream(bool glyphs = false, bool terminal = false, bool utf8_locale = false)
       : glyphs_(glyphs), terminal_(terminal || glyphs), utf8_locale_(utf8_locale || glyphs) {}
-  void write(std::string_view text) override {
-    for (char c : text) {
-      if (c == '\n') {
-        bytes += '\r';
-      }
-      bytes += c;
-    }
-  }
+  void write(std::string_view text) override { append_crlf(bytes, text); }
   bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
   bool locale_utf8() const override { return utf8_locale_; }
