@@ -1,7 +1,8 @@
 // The recipes of the README, run as their readers run them: the lines for a
 // shell profile in a terminal, started in a read-only directory and in a git
 // work tree, and without a terminal; the command that makes a tagline file
-// from a fortune file. The manual page and QUIPLET.DOC show the same lines.
+// from a fortune file; the quick start's first build. The manual page and
+// QUIPLET.DOC show the same lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -296,6 +297,57 @@ TEST(Recipes, ProfileRecipeWithoutATerminalDoesNothing) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(unexpected_changes(before, tree_state(setting.dir.root())), "");
+}
+
+/// Writes an executable shell script.
+void write_script(const fs::path& path, const std::string& body) {
+  write_file(path, "#!/bin/sh\n" + body);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+}
+
+// The quick start's first run shows the whole build, cmake's configuring
+// included, so that a reader sees what was found and left out. The tools
+// are stand-ins: the test checks what the script shows, not the build.
+TEST(Recipes, QuickStartFirstRunShowsTheConfiguringAsItGoes) {
+  TestDir dir;
+  const fs::path tree = dir.work() / "tree";
+  const fs::path source(QUIPLET_SOURCE_DIR);
+  fs::create_directories(tree / "scripts" / "lib");
+  fs::copy_file(source / "scripts" / "run", tree / "scripts" / "run");
+  for (const auto& entry : fs::directory_iterator(source / "scripts" / "lib")) {
+    fs::copy_file(entry.path(), tree / "scripts" / "lib" / entry.path().filename());
+  }
+  const fs::path bin = dir.harness() / "bin";
+  fs::create_directory(bin);
+  // Every build package counts as installed, so nothing is installed.
+  write_script(bin / "dpkg-query", "printf 'install ok installed'\n");
+  write_script(
+      bin / "cmake",
+      "if [ \"$1\" = -S ]; then\n"
+      "  mkdir -p \"$4\" && : >\"$4/CMakeCache.txt\"\n"
+      "  echo '-- configured by the stand-in'\n"
+      "  echo 'CMake Warning: a stand-in warning' >&2\n"
+      "else\n"
+      "  printf '#!/bin/sh\\necho quiplet ran\\n' >\"$2/quiplet\" && chmod +x \"$2/quiplet\"\n"
+      "  echo '[100%] built by the stand-in'\n"
+      "fi\n");
+  std::vector<std::string> env;
+  for (const std::string& setting : base_environment()) {
+    env.push_back(setting.rfind("PATH=", 0) == 0 ? "PATH=" + bin.string() + ":" + setting.substr(5)
+                                                 : setting);
+  }
+
+  ProcessResult result =
+      run_process({.argv = {"bash", (tree / "scripts" / "run").string()}, .env = env});
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "== configuring and building quiplet in " + (tree / "build").string() +
+                            " (once; later runs are quick)\n"
+                            "-- configured by the stand-in\n"
+                            "[100%] built by the stand-in\n"
+                            "quiplet ran\n");
+  EXPECT_EQ(result.err, "CMake Warning: a stand-in warning\n");
 }
 
 }  // namespace
