@@ -127,10 +127,12 @@ struct Sample {
   std::string text;
 };
 
-TaglineFile file_over(const std::string& text, TextInput*& input) {
+TaglineFile file_over(const std::string& text, TextInput*& input,
+                      TallyKernel kernel = widest_tally_kernel()) {
   auto owned = std::make_unique<TextInput>(text);
   input = owned.get();
-  return TaglineFile{std::move(owned), static_cast<uint32_t>(text.size()), TextScanner{}};
+  return TaglineFile{std::move(owned), static_cast<uint32_t>(text.size()),
+                     TextScanner(BLOCK_SIZE, kernel)};
 }
 
 void count_in_memory(benchmark::State& state, const std::string& text) {
@@ -191,20 +193,18 @@ void draw_rare_line(benchmark::State& state) {
 }
 
 void full_scan(benchmark::State& state, const std::string& text, TallyKernel kernel) {
-  TallyKernel usual = tally_kernel();
-  if (!use_tally_kernel(kernel)) {
+  if (!tally_kernel_available(kernel)) {
     state.SkipWithError("this processor cannot run the kernel");
     return;
   }
   TextInput* input = nullptr;
-  TaglineFile file = file_over(text, input);
+  TaglineFile file = file_over(text, input, kernel);
   uint64_t reads = 0;
   for (auto _ : state) {
     restart_text(file);
     reads = skip_line_reads(file, UINT64_MAX).reads;
     benchmark::DoNotOptimize(reads);
   }
-  use_tally_kernel(usual);
   state.SetBytesProcessed(static_cast<int64_t>(input->handed_over()));
   state.counters["line_reads"] = static_cast<double>(reads);
 }
@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
   static const std::string all_fit = make_text(TEN_MB, "\n", 0, 72);
   benchmark::RegisterBenchmark("draw_each_second/10MB_all_fit", draw_each_second, all_fit);
   benchmark::RegisterBenchmark("draw_rare_line/2000x76", draw_rare_line);
-  benchmark::AddCustomContext("tally_kernel", tally_kernel_name(tally_kernel()));
+  benchmark::AddCustomContext("tally_kernel", tally_kernel_name(widest_tally_kernel()));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;

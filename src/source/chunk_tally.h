@@ -34,19 +34,16 @@ const char* tally_kernel_name(TallyKernel kernel);
 /// `tally.reads` up to `limit`, so that the caller can settle such a chunk a
 /// byte at a time; `tally.reads` stays below `limit` when it started below.
 /// Returns the bytes consumed, a multiple of 64.
+/// `kernel` must be one this processor can run.
 size_t tally_chunks(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                    TextEncoding encoding = TextEncoding::cp437);
+                    TextEncoding encoding, TallyKernel kernel);
 
-/// The kernel tally_chunks runs: the widest this processor supports unless
-/// another was chosen.
-TallyKernel tally_kernel();
+/// The widest kernel this processor runs: what a scanner takes unless told
+/// otherwise.
+TallyKernel widest_tally_kernel();
 
-/// Whether this processor can run `kernel`.
+/// Whether this processor can run `kernel`, so that tests and benchmarks
+/// can reach every path that it can on one machine.
 bool tally_kernel_available(TallyKernel kernel);
-
-/// Makes tally_chunks run `kernel`, so that tests and benchmarks can reach
-/// every path on one machine. False, with nothing changed, when the
-/// processor cannot run it.
-bool use_tally_kernel(TallyKernel kernel);
 
 }  // namespace quiplet

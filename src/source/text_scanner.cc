@@ -123,7 +123,7 @@ SkippedReads skip_reads_in(TaglineFile& file, uint64_t limit) {
   while (tally.reads < limit && has_bytes(file)) {
     const char* bytes = block_data(scanner);
     scanner.position += tally_chunks(bytes + scanner.position, scanner.end - scanner.position,
-                                     limit, tally, ENCODING);
+                                     limit, tally, ENCODING, scanner.kernel);
     // The chunk the tally stopped in front of (it holds a Ctrl-Z or the
     // limit's read), or the block's last bytes, a byte at a time.
     size_t stop = std::min(scanner.end, scanner.position + TALLY_CHUNK);

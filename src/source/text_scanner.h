@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "source/chunk_tally.h"
 #include "source/text_encoding.h"
 
 namespace quiplet {
@@ -39,13 +40,18 @@ using LineBuffer = std::array<char, LINE_READ_LIMIT + 1>;
 /// block is never copied or compacted. It is allocated once and never
 /// grows, so memory stays the same whatever the file's size.
 struct TextScanner {
-  /// A scanner with a block of BLOCK_SIZE, as the program uses.
+  /// A scanner with a block of BLOCK_SIZE and the widest tally kernel, as
+  /// the program uses.
   TextScanner() = default;
   /// A scanner with a block of `block_size` bytes (at least one): tests and
-  /// fuzzing take tiny ones so that reads cross block boundaries often.
-  explicit TextScanner(size_t block_size) : block_size(std::max<size_t>(block_size, 1)) {}
+  /// fuzzing take tiny ones so that reads cross block boundaries often. Tests
+  /// and benchmarks name the kernel too, one the processor can run, to reach
+  /// every path on one machine.
+  explicit TextScanner(size_t block_size, TallyKernel kernel = widest_tally_kernel())
+      : block_size(std::max<size_t>(block_size, 1)), kernel(kernel) {}
 
   size_t block_size = BLOCK_SIZE;
+  TallyKernel kernel = widest_tally_kernel();
   /// Allocated on the first read, uninitialised, so that a small file
   /// touches only the pages its bytes fill.
   std::unique_ptr<char[]> block = nullptr;

@@ -22,9 +22,10 @@ const std::string CTRL_Z = "\x1A";
 // The scanner's own block, read a little at a time at first, as in a run.
 constexpr size_t OWN_BLOCK = BLOCK_SIZE;
 
-TaglineFile file_of(MemoryFileSystem& files, const std::string& bytes, size_t block_size) {
+TaglineFile file_of(MemoryFileSystem& files, const std::string& bytes, size_t block_size,
+                    TallyKernel kernel) {
   files.add_file("t", bytes);
-  return TaglineFile{files.open_input("t"), 0, TextScanner(block_size)};
+  return TaglineFile{files.open_input("t"), 0, TextScanner(block_size, kernel)};
 }
 
 std::string c_string(const LineBuffer& line) {
@@ -32,13 +33,13 @@ std::string c_string(const LineBuffer& line) {
 }
 
 /// Every operation of the scanner against the model, on one text.
-void expect_agreement(const std::string& raw, size_t block_size) {
+void expect_agreement(const std::string& raw, size_t block_size, TallyKernel kernel) {
   SCOPED_TRACE(testing::Message() << "block size " << block_size << ", text "
                                   << testing::PrintToString(raw));
   ReferenceText model(raw);
   std::vector<std::string> reads = model.all_reads();
   MemoryFileSystem files;
-  TaglineFile file = file_of(files, raw, block_size);
+  TaglineFile file = file_of(files, raw, block_size, kernel);
 
   ASSERT_EQ(count_lines(file), model.count());
 
@@ -85,14 +86,10 @@ const std::vector<size_t> BLOCK_SIZES = {1, 2, 3, 7, 64, 79, 80, OWN_BLOCK};
 class TextScannerTest : public testing::TestWithParam<TallyKernel> {
  protected:
   void SetUp() override {
-    if (!use_tally_kernel(GetParam())) {
+    if (!tally_kernel_available(GetParam())) {
       GTEST_SKIP() << "this processor cannot run the kernel";
     }
   }
-  void TearDown() override { use_tally_kernel(usual_); }
-
- private:
-  TallyKernel usual_ = tally_kernel();
 };
 
 INSTANTIATE_TEST_SUITE_P(Kernels, TextScannerTest,
@@ -141,7 +138,7 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnTrickyTexts) {
   };
   for (const std::string& text : texts) {
     for (size_t block_size : BLOCK_SIZES) {
-      expect_agreement(text, block_size);
+      expect_agreement(text, block_size, GetParam());
     }
   }
 }
@@ -171,7 +168,7 @@ TEST_P(TextScannerTest, AgreesWithTheModelAcrossChunkBoundaries) {
       // One line throughout, lines shorter than a chunk, and lines longer.
       for (size_t line : {0, 50, 79, 97}) {
         for (size_t block_size : {64, 65, 200}) {
-          expect_agreement(text_with(before, mark, 240, line), block_size);
+          expect_agreement(text_with(before, mark, 240, line), block_size, GetParam());
           if (HasFailure()) {
             return;
           }
@@ -190,7 +187,7 @@ struct Alphabet {
 /// from `blocks`, and now and then with the usual block.
 void expect_agreement_on_random_texts(const Alphabet& alphabet, size_t max_length,
                                       std::uniform_int_distribution<size_t> blocks, int texts,
-                                      uint32_t seed) {
+                                      uint32_t seed, TallyKernel kernel) {
   SCOPED_TRACE(alphabet.name);
   std::mt19937 random(seed);
   std::discrete_distribution<int> pick_char(alphabet.weights.begin(), alphabet.weights.end());
@@ -202,7 +199,7 @@ void expect_agreement_on_random_texts(const Alphabet& alphabet, size_t max_lengt
     for (size_t j = 0; j < size; ++j) {
       text += letters[pick_char(random)];
     }
-    expect_agreement(text, i % 8 == 0 ? OWN_BLOCK : blocks(random));
+    expect_agreement(text, i % 8 == 0 ? OWN_BLOCK : blocks(random), kernel);
     if (testing::Test::HasFailure()) {
       return;
     }
@@ -212,7 +209,8 @@ void expect_agreement_on_random_texts(const Alphabet& alphabet, size_t max_lengt
 TEST_P(TextScannerTest, AgreesWithTheModelOnRandomTexts) {
   // Mostly plain characters, so that lines reach and pass 79 characters.
   expect_agreement_on_random_texts({"mixed", {88, 5, 3, 1, 3}}, 260,
-                                   std::uniform_int_distribution<size_t>(1, 9), 2000, 20240611);
+                                   std::uniform_int_distribution<size_t>(1, 9), 2000, 20240611,
+                                   GetParam());
 }
 
 TEST_P(TextScannerTest, AgreesWithTheModelOnRandomTextsOfManyChunks) {
@@ -225,7 +223,7 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnRandomTextsOfManyChunks) {
   uint32_t seed = 7;
   for (const Alphabet& alphabet : alphabets) {
     expect_agreement_on_random_texts(alphabet, 900, std::uniform_int_distribution<size_t>(64, 300),
-                                     150, ++seed);
+                                     150, ++seed, GetParam());
   }
 }
 
@@ -274,7 +272,7 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnUtf8Texts) {
   for (const std::string& text : texts) {
     ASSERT_EQ(ReferenceText(text).encoding(), TextEncoding::utf8) << testing::PrintToString(text);
     for (size_t block_size : BLOCK_SIZES) {
-      expect_agreement(text, block_size);
+      expect_agreement(text, block_size, GetParam());
     }
   }
 }
@@ -298,7 +296,7 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnMalformedUtf8AfterTheSample) {
     ASSERT_EQ(ReferenceText(head + tail).encoding(), TextEncoding::utf8);
     // The own block takes the sample as the first read of the text.
     for (size_t block_size : {size_t{7}, size_t{64}, size_t{80}, size_t{301}, OWN_BLOCK}) {
-      expect_agreement(head + tail, block_size);
+      expect_agreement(head + tail, block_size, GetParam());
     }
   }
 }
@@ -321,9 +319,9 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnRandomUtf8Texts) {
     // Most texts are judged whole: with a stray byte they read as code page
     // 437, which must agree too. Now and then one comes after the head.
     if (i % 10 == 0) {
-      expect_agreement(head + tail, large_blocks(random));
+      expect_agreement(head + tail, large_blocks(random), GetParam());
     } else {
-      expect_agreement(E_ACUTE + tail, i % 8 == 0 ? OWN_BLOCK : blocks(random));
+      expect_agreement(E_ACUTE + tail, i % 8 == 0 ? OWN_BLOCK : blocks(random), GetParam());
     }
     if (HasFailure()) {
       return;
@@ -349,7 +347,7 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnALargeText) {
   std::vector<std::string> reads = model.all_reads();
   ASSERT_GT(reads.size(), 65536u);
   MemoryFileSystem files;
-  TaglineFile file = file_of(files, text, OWN_BLOCK);
+  TaglineFile file = file_of(files, text, OWN_BLOCK, GetParam());
   EXPECT_EQ(count_lines(file), 65535);
   for (uint64_t skip : {uint64_t{32766}, uint64_t{65535}, uint64_t{reads.size() - 1}}) {
     restart_text(file);
