@@ -15,7 +15,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
 #include "source/cache.h"
 #include "source/reference_text.h"
 #include "source/tagline_file.h"
@@ -71,12 +70,11 @@ std::string record_of(uint32_t tag_size, uint16_t line_count) {
 /// The tagline file is opened as open_tagline_file does, but with a small
 /// block: a block of 64 KB per run would cost more than all the rest.
 LineCount obtain(MemoryFileSystem& files) {
-  MemoryEnvironment environment;
   std::unique_ptr<InputFile> input = files.open_input(TAGLINES);
   expect(input != nullptr, "the tagline file is found");
   auto size = static_cast<uint32_t>(input->size());
   TaglineFile file{std::move(input), size, TextScanner(SCAN_BLOCK)};
-  return obtain_line_count(file, files, environment);
+  return obtain_line_count(file, files, CACHE);
 }
 
 /// The file afterwards: the record of this size and count at its head, and

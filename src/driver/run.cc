@@ -92,21 +92,22 @@ std::vector<FileId> kept_files(const std::optional<TaglineFile>& tagline_file,
 /// the cache's name, made by the scan before any cache existed. The cache
 /// would then write its record over the box. Where the cache existed
 /// before the scan, the scan itself refused any output that was it, and
-/// nothing is looked up again.
+/// nothing is looked up again. The output is known by its open file, so a
+/// name changed meanwhile cannot pass for it.
 bool output_is_new_cache(const RunSettings& settings, const CachePlace& cache,
                          const std::optional<FileId>& cache_before, Surroundings& s) {
   if (!settings.out_file || cache_before || !cache.path) {
     return false;
   }
-  std::optional<FileId> id = s.files.identify(*cache.path);
-  return id && id == s.files.identify(settings.out_path.as_typed);
+  std::optional<FileId> output = settings.out_file->id();
+  return output && output == s.files.identify(*cache.path);
 }
 
 /// The line count from the run's cache. A cache in a place of the
 /// program's choosing that cannot be kept costs a count, never the run.
 LineCount obtain_count(TaglineFile& tagline_file, const CachePlace& cache, Surroundings& s) {
   if (cache.path) {
-    LineCount count = obtain_line_count_at(tagline_file, s.files, *cache.path);
+    LineCount count = obtain_line_count(tagline_file, s.files, *cache.path);
     if (count.status == CacheStatus::ok || cache.failure == CacheFailure::reported) {
       return count;
     }
@@ -121,7 +122,7 @@ std::optional<DrawnTagline> draw_checking_count(TaglineFile& tagline_file, LineC
                                                 const CachePlace& cache, Surroundings& s) {
   std::optional<DrawnTagline> drawn = draw_tagline(tagline_file, count.line_count, s.clock);
   if (!drawn && count.source == CountSource::record && cache.path) {
-    count = recount_line_count_at(tagline_file, s.files, *cache.path);
+    count = recount_line_count(tagline_file, s.files, *cache.path);
     drawn = draw_tagline(tagline_file, count.line_count, s.clock);
   }
   return drawn;

@@ -75,6 +75,9 @@ class OutputFile : public TextSink {
   /// write since the file was opened failed, or the close did: the file
   /// does not hold what was written. Called at most once.
   virtual bool finish() = 0;
+  /// Taken from the open file, like InputFile::id(); nothing for a device
+  /// that has no file identity (NUL on Windows).
+  virtual std::optional<FileId> id() const = 0;
 };
 
 /// Paths are given as the user typed them (DOS-style or POSIX). A name that

@@ -183,6 +183,14 @@ TEST_P(FileSystemContract, IdentityTellsFilesApartWhateverTheirNames) {
   EXPECT_EQ(a_data.file->id(), a->id());
   EXPECT_EQ(files().identify("made.cfg"), made.file->id());
   EXPECT_NE(made.file->id(), b->id());
+  // So does a text file, made or emptied, whatever case it is named in.
+  world_->put("c.txt", "old");
+  auto made_text = files().create_text("made.txt", {});
+  auto c_text = files().create_text("C.TXT", {});
+  ASSERT_TRUE(made_text && c_text);
+  EXPECT_EQ(made_text->id(), files().identify("made.txt"));
+  EXPECT_EQ(c_text->id(), files().identify("c.txt"));
+  EXPECT_NE(made_text->id(), c_text->id());
   if (world_->hard_link("a.txt", "second.txt")) {
     auto second = files().open_input("second.txt");
     ASSERT_NE(second, nullptr);

@@ -113,12 +113,7 @@ bool cache_directory_chosen(const Environment& environment) {
   return environment.get(CACHE_VARIABLE).has_value();
 }
 
-LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const Environment& environment) {
-  return obtain_line_count_at(file, files, cache_path(environment));
-}
-
-LineCount obtain_line_count_at(TaglineFile& file, FileSystem& files,
-                               const std::string& cache_file) {
+LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const std::string& cache_file) {
   // The cache file is opened or created before anything is counted, so a
   // cache that cannot be kept ends the run without reading the tagline file.
   DataOpening cache = files.open_data(cache_file);
@@ -145,12 +140,7 @@ LineCount obtain_line_count_at(TaglineFile& file, FileSystem& files,
   return LineCount{CacheStatus::ok, count_and_record(file, *cache.file), CountSource::count};
 }
 
-LineCount recount_line_count(TaglineFile& file, FileSystem& files, const Environment& environment) {
-  return recount_line_count_at(file, files, cache_path(environment));
-}
-
-LineCount recount_line_count_at(TaglineFile& file, FileSystem& files,
-                                const std::string& cache_file) {
+LineCount recount_line_count(TaglineFile& file, FileSystem& files, const std::string& cache_file) {
   DataOpening cache = files.open_data(cache_file);
   if (cache.file && !is_tagline_file(*cache.file, file)) {
     return LineCount{CacheStatus::ok, count_and_record(file, *cache.file), CountSource::count};

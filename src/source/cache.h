@@ -53,16 +53,14 @@ struct LineCount {
 /// link, has a second name or is no regular file is never written: it
 /// gives open_failed, as does one that cannot be opened. A cache that is
 /// the tagline file itself is counted and never written: no record is kept.
-LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const Environment& environment);
-/// The same with the cache file at `cache_file`, wherever the run keeps it.
-LineCount obtain_line_count_at(TaglineFile& file, FileSystem& files, const std::string& cache_file);
+/// `cache_file` is where the run keeps its cache (cache_path, or a place of
+/// the program's choosing), found once by the caller.
+LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const std::string& cache_file);
 
 /// Counts the tagline file again and records the count, for a count taken
 /// from the record that offered nothing to draw. A cache file that cannot be
 /// opened now is not reported, as with any failed write of the record: the
 /// fresh count holds for the run either way.
-LineCount recount_line_count(TaglineFile& file, FileSystem& files, const Environment& environment);
-LineCount recount_line_count_at(TaglineFile& file, FileSystem& files,
-                                const std::string& cache_file);
+LineCount recount_line_count(TaglineFile& file, FileSystem& files, const std::string& cache_file);
 
 }  // namespace quiplet

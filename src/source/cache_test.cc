@@ -59,7 +59,7 @@ class ObtainLineCountTest : public testing::Test {
   LineCount run() {
     std::optional<TaglineFile> file = open_tagline_file(files_, TAGLINES);
     EXPECT_TRUE(file);
-    return obtain_line_count(*file, files_, environment_);
+    return obtain_line_count(*file, files_, cache_path(environment_));
   }
 
   size_t bytes_read() { return files_.entry(TAGLINES)->bytes_read; }
@@ -219,11 +219,11 @@ TEST_F(ObtainLineCountTest, TaglineFileThatIsTheCacheIsCountedAndNeverWritten) {
     w.plant(files_);
     std::optional<TaglineFile> file = open_tagline_file(files_, w.tag_path);
     ASSERT_TRUE(file);
-    LineCount count = obtain_line_count(*file, files_, environment_);
+    LineCount count = obtain_line_count(*file, files_, cache_path(environment_));
     EXPECT_EQ(count.status, CacheStatus::ok);
     EXPECT_EQ(count.line_count, 3);
     EXPECT_EQ(count.source, CountSource::count);
-    EXPECT_EQ(recount_line_count(*file, files_, environment_).line_count, 3);
+    EXPECT_EQ(recount_line_count(*file, files_, cache_path(environment_)).line_count, 3);
     EXPECT_EQ(files_.contents(CACHE), text);
   }
 }
@@ -239,14 +239,14 @@ TEST_F(ObtainLineCountTest, RecountReplacesARecordThatMatchedTheSize) {
   files_.add_file(CACHE, "000000080000000 tail");
   std::optional<TaglineFile> file = open_tagline_file(files_, TAGLINES);
   ASSERT_TRUE(file);
-  EXPECT_EQ(obtain_line_count(*file, files_, environment_).line_count, 0);
-  LineCount fresh = recount_line_count(*file, files_, environment_);
+  EXPECT_EQ(obtain_line_count(*file, files_, cache_path(environment_)).line_count, 0);
+  LineCount fresh = recount_line_count(*file, files_, cache_path(environment_));
   EXPECT_EQ(fresh.line_count, 2);
   EXPECT_EQ(fresh.source, CountSource::count);
   EXPECT_EQ(files_.contents(CACHE), "000000080000002 tail");
   // A cache file that can no longer be written leaves the count standing.
   files_.entry(CACHE)->read_only = true;
-  EXPECT_EQ(recount_line_count(*file, files_, environment_).line_count, 2);
+  EXPECT_EQ(recount_line_count(*file, files_, cache_path(environment_)).line_count, 2);
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ class PosixTextFile : public OutputFile {
   /// never a terminal, so the system is not asked.
   PosixTextFile(Fd fd, const struct stat& info, const Utf8Locale& locale)
       : fd_(std::move(fd)),
+        id_(id_of(info)),
         writer_(fd_output(fd_.get())),
         terminal_(!S_ISREG(info.st_mode) && isatty(fd_.get()) == 1),
         glyphs_(terminal_ && locale.is_utf8()) {}
@@ -233,6 +234,7 @@ class PosixTextFile : public OutputFile {
   void write(std::string_view text) override { writer_.write(text); }
   bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
+  std::optional<FileId> id() const override { return id_; }
 
   bool finish() override {
     if (!fd_.valid()) {
@@ -247,6 +249,7 @@ class PosixTextFile : public OutputFile {
 
  private:
   Fd fd_;
+  FileId id_;
   CrlfWriter writer_;
   bool terminal_;
   bool glyphs_;

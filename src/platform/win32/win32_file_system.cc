@@ -188,12 +188,14 @@ class Win32Data : public DataFile {
 
 class Win32TextFile : public OutputFile {
  public:
-  explicit Win32TextFile(HANDLE handle) : handle_(handle), writer_(handle_output(handle)) {}
+  Win32TextFile(HANDLE handle, std::optional<FileId> id)
+      : handle_(handle), id_(id), writer_(handle_output(handle)) {}
   ~Win32TextFile() override { finish(); }
   Win32TextFile(const Win32TextFile&) = delete;
   Win32TextFile& operator=(const Win32TextFile&) = delete;
 
   void write(std::string_view text) override { writer_.write(text); }
+  std::optional<FileId> id() const override { return id_; }
 
   bool finish() override {
     if (handle_ == INVALID_HANDLE_VALUE) {
@@ -207,6 +209,7 @@ class Win32TextFile : public OutputFile {
 
  private:
   HANDLE handle_;
+  std::optional<FileId> id_;
   CrlfWriter writer_;
 };
 
@@ -298,7 +301,7 @@ class Win32FileSystem : public FileSystem {
     if (id && !SetEndOfFile(handle.get())) {
       return nullptr;
     }
-    return std::make_unique<Win32TextFile>(handle.release());
+    return std::make_unique<Win32TextFile>(handle.release(), id);
   }
 };
 

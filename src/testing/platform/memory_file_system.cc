@@ -78,6 +78,7 @@ class MemoryText : public OutputFile {
     append_crlf(entry_->bytes, text);
   }
   bool finish() override { return !failed_ && !entry_->close_fails; }
+  std::optional<FileId> id() const override { return id_of(entry_); }
 
  private:
   std::shared_ptr<Entry> entry_;
