@@ -5,8 +5,8 @@
 // is one whose every reachable line read can be shown.
 //
 // Input: one byte of settings (bit 0 write the text's bytes as UTF-8
-// characters, by the rules of line_reads_fuzz; bits 1-3 the scanner's
-// block size), then the tagline file's bytes (at most 4 KB).
+// characters, by the rules of utf8_text; bits 1-3 the scanner's block
+// size), then the tagline file's bytes (at most 4 KB).
 
 #include <algorithm>
 #include <cstddef>
@@ -28,23 +28,6 @@ namespace {
 
 constexpr size_t TEXT_LIMIT = 4096;
 constexpr size_t BLOCK_SIZES[] = {1, 2, 3, 7, 64, 79, 80, 1024};
-
-/// A well-formed UTF-8 text from fuzz bytes: bytes under 0x80 stand for
-/// themselves, any other byte and the next make one two-byte character.
-std::string utf8_text(const std::string& bytes) {
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    auto byte = static_cast<uint8_t>(bytes[i]);
-    if (byte < 0x80) {
-      text += static_cast<char>(byte);
-      continue;
-    }
-    uint8_t next = i + 1 < bytes.size() ? static_cast<uint8_t>(bytes[++i]) : 0;
-    text += static_cast<char>(0xC2 | (byte & 1));
-    text += static_cast<char>(0x80 | (next & 0x3F));
-  }
-  return text;
-}
 
 /// What the draw shows for a line read: up to its first NUL, less one byte.
 size_t trimmed_size(const std::string& read) {

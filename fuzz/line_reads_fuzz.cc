@@ -42,51 +42,6 @@ constexpr size_t TEXT_LIMIT = 4096;
 // Small blocks put every boundary case of the scanner within a short input.
 constexpr size_t BLOCK_SIZES[] = {1, 2, 3, 7, 64, 79, 80, BLOCK_SIZE};
 
-/// UTF-8 from fuzz bytes: a byte under 0x80 stands for itself; 0xF8 and
-/// above put the next byte in as it is (stray or cut sequences); 0xF0 to
-/// 0xF7 and the next two bytes make a character past U+FFFF; any other byte
-/// and the next make a character from U+0080 to U+787F, which holds the
-/// accents, the typography, the arrows and the box drawing.
-std::string utf8_text(const std::string& bytes) {
-  std::string text;
-  auto next = [&](size_t& i) -> uint8_t {
-    return ++i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0;
-  };
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    auto byte = static_cast<uint8_t>(bytes[i]);
-    char32_t code;
-    if (byte < 0x80) {
-      text += static_cast<char>(byte);
-      continue;
-    }
-    if (byte >= 0xF8) {
-      text += static_cast<char>(next(i));
-      continue;
-    }
-    if (byte >= 0xF0) {
-      code = 0x10000 + ((char32_t{byte} & 7) << 16 | char32_t{next(i)} << 8);
-      code |= next(i);
-    } else {
-      code = 0x80 + ((char32_t{byte} & 0x7F) << 8 | next(i));
-    }
-    if (code >= 0xD800 && code <= 0xDFFF) {
-      code -= 0x800;  // no surrogates
-    }
-    if (code < 0x800) {
-      text += static_cast<char>(0xC0 | code >> 6);
-    } else if (code < 0x10000) {
-      text += static_cast<char>(0xE0 | code >> 12);
-      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | code >> 18);
-      text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-      text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    }
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return text;
-}
-
 /// Well-formed UTF-8 ending `shift` bytes short of the sample's end or up
 /// to three past it: lines of 70 characters, which can all be drawn, so
 /// that a draw seldom waits and the model has few line reads to keep.

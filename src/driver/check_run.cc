@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/terminal_text.h"
+#include "driver/messages.h"
 #include "source/tagline_file.h"
 #include "source/tagline_search.h"
 
@@ -85,10 +86,7 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* place
     file = open_tagline_file(files, tag_path.as_typed);
   }
   if (!file) {
-    err.write("Cannot find/open ");
-    UserTextSink(err).write(tag_path.shown);
-    err.write("\n");
-    err.flush();
+    report(err, Message::cannot_open, tag_path.shown);
     return 2;
   }
   LineCheckSummary summary = check_lines(*file, [&](const LineFault& fault) {
@@ -103,8 +101,7 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* place
                  " can show, read as " +
                  (summary.encoding == TextEncoding::utf8 ? "UTF-8" : "code page 437"));
   if (!out.flush()) {
-    err.write("Error writing standard output\n");
-    err.flush();
+    report(err, Message::error_writing, STANDARD_OUTPUT);
     return 2;
   }
   return summary.faults == 0 && summary.taglines > 0 ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "console/terminal_mode.h"
 #include "console/terminal_text.h"
 #include "driver/cursor_guard.h"
+#include "driver/messages.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/usage.h"
@@ -23,36 +24,6 @@
 
 namespace quiplet {
 namespace {
-
-/// How a write error names standard output, which has no path.
-constexpr std::string_view STANDARD_OUTPUT = "standard output";
-
-/// The run's messages on standard error; each is followed by the name it
-/// is about, if any.
-enum class Message {
-  cannot_open,
-  error_writing,
-  cache_open_failed,
-  cache_create_failed,
-  nothing_to_draw,
-};
-
-constexpr std::string_view MESSAGE_TEXTS[] = {
-    "Cannot find/open ",              // cannot_open
-    "Error writing ",                 // error_writing
-    "Error opening QUIPLET.CFG",      // cache_open_failed
-    "Error creating QUIPLET.CFG",     // cache_create_failed
-    "No tagline can be drawn from ",  // nothing_to_draw
-};
-
-/// A one-line message, on standard error. Written at once so that it shows
-/// before the usage text when both go to one terminal.
-void report(Surroundings& s, Message message, std::string_view name = {}) {
-  s.err.write(MESSAGE_TEXTS[static_cast<size_t>(message)]);
-  UserTextSink(s.err).write(name);
-  s.err.write("\n");
-  s.err.flush();
-}
 
 /// The one way a failure ends the run: its message has been written; the
 /// usage screen follows, and status 1. Files still open are closed as the
@@ -186,7 +157,7 @@ PassTarget pass_target(const RunSettings& settings, Surroundings& s) {
 int answer_gnu_word(ScanOutcome word, Surroundings& s) {
   if (word == ScanOutcome::show_help) {
     if (!show_help(s.out, s.console)) {
-      report(s, Message::error_writing, STANDARD_OUTPUT);
+      report(s.err, Message::error_writing, STANDARD_OUTPUT);
       return 1;
     }
     return 0;
@@ -195,7 +166,7 @@ int answer_gnu_word(ScanOutcome word, Surroundings& s) {
   s.out.write_unix(std::string(TITLE_LINE) + "\n");
   s.console.set_cursor_shape(CursorShape::normal);
   if (!s.out.flush()) {
-    report(s, Message::error_writing, STANDARD_OUTPUT);
+    report(s.err, Message::error_writing, STANDARD_OUTPUT);
     return 1;
   }
   return 0;
@@ -228,11 +199,11 @@ std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s
     case ScanOutcome::show_version:
       return answer_gnu_word(outcome, s);
     case ScanOutcome::output_failed:
-      report(s, Message::cannot_open, run.settings.out_path.shown);
+      report(s.err, Message::cannot_open, run.settings.out_path.shown);
       return error_exit(s);
   }
   if (output_is_new_cache(run.settings, run.cache, cache_before, s)) {
-    report(s, Message::cannot_open, run.settings.out_path.shown);
+    report(s.err, Message::cannot_open, run.settings.out_path.shown);
     return error_exit(s);
   }
   return std::nullopt;
@@ -255,7 +226,7 @@ std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Sur
   }
   settings.colors = *colors;
   if (!run.found.file) {
-    report(s, Message::cannot_open, settings.tag_path.shown);
+    report(s.err, Message::cannot_open, settings.tag_path.shown);
     return error_exit(s);
   }
   // A file found elsewhere is named by where it was found.
@@ -264,11 +235,11 @@ std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Sur
   }
   run.count = obtain_count(*run.found.file, run.cache, s);
   if (run.count.status == CacheStatus::open_failed) {
-    report(s, Message::cache_open_failed);
+    report(s.err, Message::cache_open_failed);
     return error_exit(s);
   }
   if (run.count.status == CacheStatus::create_failed) {
-    report(s, Message::cache_create_failed);
+    report(s.err, Message::cache_create_failed);
     return error_exit(s);
   }
   return std::nullopt;
@@ -280,7 +251,7 @@ int draw_loop(Run& run, Surroundings& s) {
   for (;;) {
     std::optional<DrawnTagline> drawn = draw_checking_count(tagline_file, run.count, run.cache, s);
     if (!drawn) {
-      report(s, Message::nothing_to_draw, run.settings.tag_path.shown);
+      report(s.err, Message::nothing_to_draw, run.settings.tag_path.shown);
       return error_exit(s);
     }
     PassEnd end = present_tagline(pass_target(run.settings, s), run.settings.colors, *drawn,
@@ -288,7 +259,7 @@ int draw_loop(Run& run, Surroundings& s) {
     if (end == PassEnd::write_failed) {
       // The command line was right, so no usage screen: only what failed.
       report(
-          s, Message::error_writing,
+          s.err, Message::error_writing,
           run.settings.out_file ? std::string_view(run.settings.out_path.shown) : STANDARD_OUTPUT);
       return 1;
     }

@@ -16,6 +16,7 @@
 
 #include "platform/memory_file_system.h"
 #include "platform/memory_platform.h"
+#include "platform/read_all.h"
 #include "platform/system.h"
 #include "platform/test_scratch_dir.h"
 
@@ -139,15 +140,6 @@ class FileSystemContract : public ::testing::TestWithParam<WorldKind> {
 
   std::unique_ptr<FileWorld> world_;
 };
-
-std::string read_all(InputFile& file) {
-  std::string text;
-  char block[5];
-  while (size_t got = file.read(block, sizeof block)) {
-    text.append(block, got);
-  }
-  return text;
-}
 
 std::string read_start(DataFile& file) {
   char buffer[64];

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <optional>
+
 #include "expected.h"
 #include "file_state.h"
 #include "full_fifo.h"
@@ -57,31 +59,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndedBySignal,
                            return info.param.name;
                          });
 
-class EndedWhileAWriteBlocks : public testing::TestWithParam<SignalCase> {};
+/// The box goes to a pipe nobody reads (a stalled mount behaves alike):
+/// each test starts with the program blocked in its write.
+class WriteBlocked : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmux_.ready()) << tmux_.failure();
+    write_file(tmux_.work() / "TAGLINES.TXT", "Written to nobody\n");
+    fifo_.emplace(tmux_.work() / "box.txt");
+    ASSERT_TRUE(fifo_->ready());
+    tmux_.start_program({.args = {"/Obox.txt"}});
+    pid_ = tmux_.program_pid();
+    ASSERT_TRUE(pid_);
+    ASSERT_TRUE(wait_for_blocked_write(*pid_, WAIT_LIMIT)) << tmux_.capture_text();
+  }
 
-// The box goes to a pipe nobody reads (a stalled mount behaves alike): the
-// screen was cleared and the cursor hidden before the write, and a signal
-// while it blocks gives both back all the same.
+  TmuxSession tmux_;
+  std::optional<FullFifo> fifo_;
+  std::optional<int> pid_;
+};
+
+class EndedWhileAWriteBlocks : public WriteBlocked,
+                               public testing::WithParamInterface<SignalCase> {};
+
+// The screen was cleared and the cursor hidden before the write, and a
+// signal while it blocks gives both back all the same.
 TEST_P(EndedWhileAWriteBlocks, TerminalIsRestoredAndStatusTellsTheSignal) {
   const SignalCase& c = GetParam();
-  TmuxSession tmux;
-  ASSERT_TRUE(tmux.ready()) << tmux.failure();
-  write_file(tmux.work() / "TAGLINES.TXT", "Written to nobody\n");
-  FullFifo fifo(tmux.work() / "box.txt");
-  ASSERT_TRUE(fifo.ready());
-  tmux.start_program({.args = {"/Obox.txt"}});
-  std::optional<int> pid = tmux.program_pid();
-  ASSERT_TRUE(pid);
-  ASSERT_TRUE(wait_for_blocked_write(*pid, WAIT_LIMIT)) << tmux.capture_text();
-  ASSERT_FALSE(tmux.cursor_visible());
-  ASSERT_EQ(kill(*pid, c.signal), 0);
+  ASSERT_FALSE(tmux_.cursor_visible());
+  ASSERT_EQ(kill(*pid_, c.signal), 0);
 
-  std::optional<int> status = tmux.wait_for_exit();
-  ASSERT_TRUE(status) << "the program did not end:\n" << tmux.capture_text();
+  std::optional<int> status = tmux_.wait_for_exit();
+  ASSERT_TRUE(status) << "the program did not end:\n" << tmux_.capture_text();
   EXPECT_EQ(*status, 128 + c.signal);
-  EXPECT_TRUE(tmux.wait_for_cursor_visible());
-  EXPECT_EQ(terminal_left_changed(tmux), "");
-  EXPECT_EQ(fifo.drain(), "");
+  EXPECT_TRUE(tmux_.wait_for_cursor_visible());
+  EXPECT_EQ(terminal_left_changed(tmux_), "");
+  EXPECT_EQ(fifo_->drain(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndedWhileAWriteBlocks,
@@ -94,24 +107,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndedWhileAWriteBlocks,
 // The reader of that pipe goes away: the broken pipe fails the write, which
 // is reported as any failed write, rather than ending the program by the
 // signal.
-TEST(WriteBlocked, AReaderThatGoesAwayFailsTheWriteWithAMessage) {
-  TmuxSession tmux;
-  ASSERT_TRUE(tmux.ready()) << tmux.failure();
-  write_file(tmux.work() / "TAGLINES.TXT", "Written to nobody\n");
-  FullFifo fifo(tmux.work() / "box.txt");
-  ASSERT_TRUE(fifo.ready());
-  tmux.start_program({.args = {"/Obox.txt"}});
-  std::optional<int> pid = tmux.program_pid();
-  ASSERT_TRUE(pid);
-  ASSERT_TRUE(wait_for_blocked_write(*pid, WAIT_LIMIT)) << tmux.capture_text();
-  fifo.close();
+TEST_F(WriteBlocked, AReaderThatGoesAwayFailsTheWriteWithAMessage) {
+  fifo_->close();
 
-  std::optional<int> status = tmux.wait_for_exit();
-  ASSERT_TRUE(status) << "the program did not end:\n" << tmux.capture_text();
+  std::optional<int> status = tmux_.wait_for_exit();
+  ASSERT_TRUE(status) << "the program did not end:\n" << tmux_.capture_text();
   EXPECT_EQ(*status, 1);
-  EXPECT_TRUE(tmux.wait_for_text("Error writing box.txt")) << tmux.capture_text();
-  EXPECT_TRUE(tmux.wait_for_cursor_visible());
-  EXPECT_EQ(terminal_left_changed(tmux), "");
+  EXPECT_TRUE(tmux_.wait_for_text("Error writing box.txt")) << tmux_.capture_text();
+  EXPECT_TRUE(tmux_.wait_for_cursor_visible());
+  EXPECT_EQ(terminal_left_changed(tmux_), "");
 }
 
 }  // namespace

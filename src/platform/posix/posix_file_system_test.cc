@@ -7,6 +7,7 @@
 
 #include "platform/memory_platform.h"
 #include "platform/posix/posix.h"
+#include "platform/read_all.h"
 #include "platform/test_scratch_dir.h"
 
 namespace quiplet {
@@ -20,15 +21,6 @@ class BlockingGuard {
   BlockingGuard(const BlockingGuard&) = delete;
   BlockingGuard& operator=(const BlockingGuard&) = delete;
 };
-
-std::string read_all(InputFile& file) {
-  std::string text;
-  char block[7];
-  while (size_t got = file.read(block, sizeof block)) {
-    text.append(block, got);
-  }
-  return text;
-}
 
 /// Writes `text` to a new or emptied text file; false if it cannot be made.
 bool write_text(FileSystem& files, const std::string& path, std::string_view text) {

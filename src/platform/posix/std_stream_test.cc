@@ -32,17 +32,18 @@ class Pipe {
   /// Everything written until the writing end is closed.
   std::string drain() {
     close_writer();
-    std::string bytes;
-    char block[4096];
-    ssize_t got;
-    while ((got = read(fds_[0], block, sizeof block)) > 0) {
-      bytes.append(block, static_cast<size_t>(got));
-    }
-    return bytes;
+    return read_to_stop();
   }
   /// What has arrived so far, without waiting for more.
   std::string available() {
     fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    return read_to_stop();
+  }
+
+ private:
+  /// Reads until a read gives nothing: the end of the pipe, or, when the
+  /// reading end does not block, its emptiness.
+  std::string read_to_stop() {
     std::string bytes;
     char block[4096];
     ssize_t got;
@@ -51,8 +52,6 @@ class Pipe {
     }
     return bytes;
   }
-
- private:
   void close_end(int end) {
     if (fds_[end] >= 0) {
       close(fds_[end]);

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/system.h"
-#include "platform/win32/handle_writer.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/write_handle.h"
 
 namespace quiplet {
 namespace {

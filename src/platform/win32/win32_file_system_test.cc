@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/memory_platform.h"
+#include "platform/read_all.h"
 #include "platform/system.h"
 
 namespace quiplet {
@@ -49,15 +50,6 @@ class WinScratch {
  private:
   std::string path_;
 };
-
-std::string read_all(InputFile& file) {
-  std::string text;
-  char buffer[7];
-  for (size_t got; (got = file.read(buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, got);
-  }
-  return text;
-}
 
 TEST(Win32FileSystem, TaglineFileReadsWholeAgainAfterRewindAndStaysOpenToOthers) {
   WinScratch dir;

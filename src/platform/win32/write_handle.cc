@@ -1,4 +1,4 @@
-#include "platform/win32/handle_writer.h"
+#include "platform/win32/write_handle.h"
 
 #include <algorithm>
 
