@@ -1,13 +1,10 @@
 #include "driver/check_run.h"
 
-#include <optional>
 #include <string_view>
-#include <utility>
 
 #include "console/terminal_text.h"
 #include "driver/messages.h"
-#include "source/tagline_file.h"
-#include "source/tagline_search.h"
+#include "driver/open_tagline.h"
 
 namespace quiplet {
 namespace {
@@ -75,21 +72,14 @@ std::string fault_reason(const LineFault& fault) {
 
 int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* places, StdStream& out,
               StdStream& err) {
-  std::optional<TaglineFile> file;
-  // The report names the file as the user gave it, or where it was found.
-  std::string name = tag_path.as_typed;
-  if (tag_path.source == TagPathSource::default_name) {
-    FoundTagline found = find_default_tagline(tag_path.as_typed, files, places);
-    file = std::move(found.file);
-    name = found.path;
-  } else if (tag_path.shown.size() <= PATH_CAPACITY) {
-    file = open_tagline_file(files, tag_path.as_typed);
-  }
-  if (!file) {
+  FoundTagline found = open_tagline(tag_path, files, places);
+  if (!found.file) {
     report(err, Message::cannot_open, tag_path.shown);
     return 2;
   }
-  LineCheckSummary summary = check_lines(*file, [&](const LineFault& fault) {
+  // The report names the file as the user gave it, or where it was found.
+  const std::string name = tag_path.source == TagPathSource::named ? tag_path.as_typed : found.path;
+  LineCheckSummary summary = check_lines(*found.file, [&](const LineFault& fault) {
     std::string text = ":";
     text += std::to_string(fault.line);
     text += ": ";

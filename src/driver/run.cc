@@ -10,6 +10,7 @@
 #include "console/terminal_text.h"
 #include "driver/cursor_guard.h"
 #include "driver/messages.h"
+#include "driver/open_tagline.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/usage.h"
@@ -31,21 +32,6 @@ namespace {
 int error_exit(Surroundings& s) {
   show_usage(s.out, s.console);
   return 1;
-}
-
-/// Opened before any output file, so that an output naming the same file
-/// can be told by the open file itself; a failure is reported only in its
-/// turn, after the option scan and the colours. A run that names no file
-/// and has none in the current directory looks in the default places.
-FoundTagline open_tagline(const TypedPath& tag_path, Surroundings& s) {
-  if (tag_path.shown.size() > PATH_CAPACITY) {
-    return FoundTagline{std::nullopt, TaglinePlace::given, tag_path.shown};
-  }
-  if (tag_path.source == TagPathSource::default_name) {
-    return find_default_tagline(tag_path.as_typed, s.files, s.places);
-  }
-  return FoundTagline{open_tagline_file(s.files, tag_path.as_typed), TaglinePlace::given,
-                      tag_path.shown};
 }
 
 /// How a cache that cannot be kept is met.
@@ -184,7 +170,10 @@ struct Run {
 /// that is one of the files the run keeps. An exit status when the run
 /// ends here.
 std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s) {
-  run.found = open_tagline(line.tag_path, s);
+  // Opened before any output file, so that an output naming the same file
+  // can be told by the open file itself; a failure is reported only in its
+  // turn, after the option scan and the colours.
+  run.found = open_tagline(line.tag_path, s.files, s.places);
   run.cache = cache_place(run.found.place, s);
   const std::optional<FileId> cache_before =
       run.cache.path ? s.files.identify(*run.cache.path) : std::nullopt;
