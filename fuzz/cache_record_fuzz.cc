@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,12 +59,6 @@ bool same_record(const std::optional<CountCache>& a, const std::optional<CountCa
   return a->stored_size == b->stored_size && a->stored_count == b->stored_count;
 }
 
-std::string record_of(uint32_t tag_size, uint16_t line_count) {
-  char bytes[16];
-  std::snprintf(bytes, sizeof bytes, "%08u%07u", unsigned{tag_size % 65536}, unsigned{line_count});
-  return bytes;
-}
-
 /// One run's part: open the tagline file and obtain its count.
 /// The tagline file is opened as open_tagline_file does, but with a small
 /// block: a block of 64 KB per run would cost more than all the rest.
@@ -81,7 +74,7 @@ LineCount obtain(MemoryFileSystem& files) {
 /// whatever lay past the first 15 bytes still there.
 void check_rewritten(const std::string& after, const std::string& before, uint32_t tag_size,
                      uint16_t line_count) {
-  expect_equal(after.substr(0, 15), record_of(tag_size, line_count),
+  expect_equal(after.substr(0, 15), format_record(record_for(tag_size, line_count)),
                "the rewritten record holds the size modulo 65,536 and the count");
   std::string tail = before.size() > 15 ? before.substr(15) : "";
   expect_equal(after.substr(std::min<size_t>(after.size(), 15)), tail,
