@@ -161,6 +161,23 @@ TEST(Recipes, FortuneFileBecomesOneLineTaglinesOfAtMost72Characters) {
                 a72 + "\n" + e_acutes(72) + "\n" + "The end, unended.\n");
 }
 
+/// Writes an executable shell script.
+void write_script(const fs::path& path, const std::string& body) {
+  write_file(path, "#!/bin/sh\n" + body);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+}
+
+/// The tests' environment with `bin` searched first for commands.
+std::vector<std::string> environment_with_commands_in(const fs::path& bin) {
+  std::vector<std::string> env;
+  for (const std::string& setting : base_environment()) {
+    env.push_back(setting.rfind("PATH=", 0) == 0 ? "PATH=" + bin.string() + ":" + setting.substr(5)
+                                                 : setting);
+  }
+  return env;
+}
+
 /// A user's home with a tagline file, a folder of commands in which
 /// `quiplet` starts the built program, and the profile recipe as a script.
 struct RecipeSetting {
@@ -175,15 +192,12 @@ struct RecipeSetting {
     fs::permissions(home, fs::perms::all);
     write_file(home / "taglines.txt", tagline_file(twelve_equal_taglines()));
     fs::create_directory(bin);
-    std::string wrapper = "#!/bin/sh\nexec";
+    std::string wrapper = "exec";
     for (const std::string& word : quiplet_command()) {
       wrapper += ' ';
       wrapper += single_quoted(word);
     }
-    write_file(bin / "quiplet", wrapper + " \"$@\"\n");
-    fs::permissions(bin / "quiplet", fs::perms::owner_all | fs::perms::group_read |
-                                         fs::perms::group_exec | fs::perms::others_read |
-                                         fs::perms::others_exec);
+    write_script(bin / "quiplet", wrapper + " \"$@\"\n");
     write_file(script, script_of(readme_recipe(PROFILE_RECIPE)));
   }
 };
@@ -282,12 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Recipes, ProfileRecipeWithoutATerminalDoesNothing) {
   RecipeSetting setting;
   ASSERT_FALSE(readme_recipe(PROFILE_RECIPE).empty());
-  std::vector<std::string> env = {"HOME=" + setting.home.string()};
-  for (const std::string& setting_word : base_environment()) {
-    env.push_back(setting_word.rfind("PATH=", 0) == 0
-                      ? "PATH=" + setting.bin.string() + ":" + setting_word.substr(5)
-                      : setting_word);
-  }
+  std::vector<std::string> env = environment_with_commands_in(setting.bin);
+  env.push_back("HOME=" + setting.home.string());
   const TreeState before = tree_state(setting.dir.root());
 
   ProcessResult result =
@@ -297,13 +307,6 @@ TEST(Recipes, ProfileRecipeWithoutATerminalDoesNothing) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(unexpected_changes(before, tree_state(setting.dir.root())), "");
-}
-
-/// Writes an executable shell script.
-void write_script(const fs::path& path, const std::string& body) {
-  write_file(path, "#!/bin/sh\n" + body);
-  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
 }
 
 // The quick start's first run shows the whole build, cmake's configuring
@@ -332,14 +335,8 @@ TEST(Recipes, QuickStartFirstRunShowsTheConfiguringAsItGoes) {
       "  printf '#!/bin/sh\\necho quiplet ran\\n' >\"$2/quiplet\" && chmod +x \"$2/quiplet\"\n"
       "  echo '[100%] built by the stand-in'\n"
       "fi\n");
-  std::vector<std::string> env;
-  for (const std::string& setting : base_environment()) {
-    env.push_back(setting.rfind("PATH=", 0) == 0 ? "PATH=" + bin.string() + ":" + setting.substr(5)
-                                                 : setting);
-  }
-
-  ProcessResult result =
-      run_process({.argv = {"bash", (tree / "scripts" / "run").string()}, .env = env});
+  ProcessResult result = run_process({.argv = {"bash", (tree / "scripts" / "run").string()},
+                                      .env = environment_with_commands_in(bin)});
 
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "== configuring and building quiplet in " + (tree / "build").string() +
