@@ -74,7 +74,9 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* place
               StdStream& err) {
   FoundTagline found = open_tagline(tag_path, files, places);
   if (!found.file) {
-    report(err, Message::cannot_open, tag_path.shown);
+    // The user's own file, there but unreadable, is named by its path.
+    report(err, Message::cannot_open,
+           found.place == TaglinePlace::given ? tag_path.shown : found.path);
     return 2;
   }
   // The report names the file as the user gave it, or where it was found.

@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](MemoryFileSystem& f, MemoryDefaultPlaces&) {
                                     f.protect_directory(USER_CACHE_DIRECTORY);
                                   }},
+                      NoCacheCase{"DirectoryCannotBeKept",
+                                  [](MemoryFileSystem&, MemoryDefaultPlaces& p) {
+                                    p.user_cache_usable = false;
+                                  }},
                       NoCacheCase{"CacheFileReadOnly",
                                   [](MemoryFileSystem& f, MemoryDefaultPlaces&) {
                                     f.add_file(USER_CACHE, "000000070000009").read_only = true;
@@ -124,6 +128,31 @@ TEST_F(DefaultTaglineRun, FileHereKeepsItsCountHere) {
   EXPECT_EQ(files.contents("quiplet.cfg"), "000000050000001");
   EXPECT_EQ(places.cache_requests, 0);
   EXPECT_FALSE(files.exists(USER_CACHE));
+}
+
+// A run that ends before it counts has no use for a cache: the user's
+// cache directory is made only when a count is kept there.
+TEST_F(DefaultTaglineRun, RunsThatCountNothingMakeNoCacheDirectory) {
+  const std::vector<std::string> runs[] = {{"/?"}, {"/help"}, {"/Bpurple"}, {"/O/missing/box.txt"}};
+  for (const std::vector<std::string>& words : runs) {
+    EXPECT_NE(run(words), 0) << words[0];
+    EXPECT_EQ(places.cache_requests, 0) << words[0];
+  }
+  places.installed_tagline = "/opt/share/quiplet/TAGLINES.TXT";
+  EXPECT_EQ(run({}), 1);
+  EXPECT_EQ(places.cache_requests, 0);
+}
+
+// The user's own file, there but not readable, is theirs to mend: it is
+// reported by its path, as one in the current directory would be, and the
+// sample is not shown in its place.
+TEST_F(DefaultTaglineRun, UnreadableUserFileIsReportedByItsPath) {
+  const std::string user_file = *places.user_tagline;
+  files.add_file(user_file, "own\n").unreadable = true;
+  EXPECT_EQ(run({}), 1);
+  EXPECT_EQ(err.bytes, "Cannot find/open " + user_file + "\r\n");
+  EXPECT_TRUE(showed_usage()) << out.bytes;
+  EXPECT_EQ(places.cache_requests, 0);
 }
 
 TEST_F(DefaultTaglineRun, NamedFileIsNeverLookedForElsewhere) {

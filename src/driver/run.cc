@@ -38,25 +38,46 @@ int error_exit(Surroundings& s) {
 enum class CacheFailure {
   /// With its message and the usage text: the user chose its place.
   reported,
+  /// In silence when the current directory may not take a file (its
+  /// permissions, a read-only file system): the count is only a speed-up,
+  /// and a run from such a directory is no mistake. Reported otherwise.
+  passed_over_when_not_permitted,
   /// In silence, by counting the file: the place is the program's choice.
   passed_over,
 };
+
+/// Whether the cache's directory is there or made only when a count is kept.
+enum class CacheDirectory { given, made_when_counting };
 
 /// Where the run keeps its count: nothing when no cache can be kept.
 struct CachePlace {
   std::optional<std::string> path;
   CacheFailure failure = CacheFailure::reported;
+  CacheDirectory directory = CacheDirectory::given;
 };
 
 /// QUIPLET's directory, or the current one, as ever; but a run whose file
 /// was found outside the current directory has nothing of its own there and
-/// leaves it untouched: its count goes to the user's cache directory.
+/// leaves it untouched: its count goes to the user's cache directory, which
+/// is only named here, so that a run that ends before it counts makes none.
 CachePlace cache_place(TaglinePlace tagline_place, Surroundings& s) {
-  if (tagline_place == TaglinePlace::given || cache_directory_chosen(s.environment) ||
-      s.places == nullptr) {
+  if (cache_directory_chosen(s.environment)) {
     return CachePlace{cache_path(s.environment), CacheFailure::reported};
   }
-  return CachePlace{s.places->user_cache_path(), CacheFailure::passed_over};
+  if (tagline_place == TaglinePlace::given || s.places == nullptr) {
+    return CachePlace{cache_path(s.environment), CacheFailure::passed_over_when_not_permitted};
+  }
+  return CachePlace{s.places->user_cache_path(), CacheFailure::passed_over,
+                    CacheDirectory::made_when_counting};
+}
+
+/// Makes the user's cache directory for a run about to count; a directory
+/// that cannot be kept leaves the run without a cache.
+void prepare_cache_place(CachePlace& cache, Surroundings& s) {
+  if (cache.directory == CacheDirectory::made_when_counting && cache.path &&
+      !s.places->prepare_user_cache()) {
+    cache.path.reset();
+  }
 }
 
 /// The files no output may be: the tagline file, which the run reads, and
@@ -94,7 +115,10 @@ bool output_is_new_cache(const RunSettings& settings, const CachePlace& cache,
 LineCount obtain_count(TaglineFile& tagline_file, const CachePlace& cache, Surroundings& s) {
   if (cache.path) {
     LineCount count = obtain_line_count(tagline_file, s.files, *cache.path);
-    if (count.status == CacheStatus::ok || cache.failure == CacheFailure::reported) {
+    const bool passed_over = cache.failure == CacheFailure::passed_over ||
+                             (cache.failure == CacheFailure::passed_over_when_not_permitted &&
+                              count.status == CacheStatus::not_permitted);
+    if (count.status == CacheStatus::ok || !passed_over) {
       return count;
     }
   }
@@ -214,20 +238,22 @@ std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Sur
     return error_exit(s);
   }
   settings.colors = *colors;
-  if (!run.found.file) {
-    report(s.err, Message::cannot_open, settings.tag_path.shown);
-    return error_exit(s);
-  }
   // A file found elsewhere is named by where it was found.
   if (run.found.place != TaglinePlace::given) {
     settings.tag_path.shown = run.found.path;
   }
+  if (!run.found.file) {
+    report(s.err, Message::cannot_open, settings.tag_path.shown);
+    return error_exit(s);
+  }
+  prepare_cache_place(run.cache, s);
   run.count = obtain_count(*run.found.file, run.cache, s);
   if (run.count.status == CacheStatus::open_failed) {
     report(s.err, Message::cache_open_failed);
     return error_exit(s);
   }
-  if (run.count.status == CacheStatus::create_failed) {
+  if (run.count.status == CacheStatus::create_failed ||
+      run.count.status == CacheStatus::not_permitted) {
     report(s.err, Message::cache_create_failed);
     return error_exit(s);
   }

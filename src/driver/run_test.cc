@@ -312,6 +312,25 @@ TEST_F(RunTest, CacheFailuresAreReported) {
   EXPECT_EQ(out.bytes, usage());
 }
 
+// The count is only a speed-up: a run from a directory the user may not
+// write is counted without a cache. Where QUIPLET chose the place, or
+// something other than a permission stands in the way, the run still fails.
+TEST_F(RunTest, CurrentDirectoryClosedToTheUserCountsWithoutACache) {
+  console.detached = true;
+  files.add_directory("/usr/share/quiplet");
+  files.add_file("/usr/share/quiplet/TAGLINES.TXT", TAGS);
+  files.protect_directory("");
+  EXPECT_EQ(run({"/T/usr/share/quiplet/TAGLINES.TXT"}), 0);
+  EXPECT_EQ(err.bytes, "");
+  EXPECT_NE(out.bytes.find("alpha"), std::string::npos) << out.bytes;
+  EXPECT_FALSE(files.has_name("quiplet.cfg"));
+
+  files.protect_directory("/usr/share/quiplet");
+  environment.variables["QUIPLET"] = "/usr/share/quiplet";
+  EXPECT_EQ(run({"/T/usr/share/quiplet/TAGLINES.TXT"}), 1);
+  EXPECT_EQ(err.bytes, "Error creating QUIPLET.CFG\r\n");
+}
+
 TEST_F(RunTest, NothingToDrawEndsWithAMessage) {
   for (const std::string& text :
        {std::string(), std::string("no line end"), std::string(75, 'x') + "\n"}) {

@@ -20,16 +20,25 @@ class DefaultPlaces {
   /// case, whatever it is and whether or not it can be read: such a file is
   /// the user's, and its failure is reported rather than passed over.
   virtual bool working_directory_holds(const std::string& name) = 0;
+  /// True when something has this exact name, even a link that leads
+  /// nowhere or a file that cannot be read; false for a path that cannot
+  /// be looked at (too long, or in a directory closed to the user).
+  virtual bool holds(const std::string& path) = 0;
   /// Where the user's own tagline file would be, whether or not it exists;
   /// nothing when the user's data directory is not known.
   virtual std::optional<std::string> user_tagline_path() = 0;
   /// The sample installed with the program, found from where the program
   /// itself lies, never from the current directory or the command's name.
   virtual std::optional<std::string> installed_tagline_path() = 0;
-  /// The cache file in the user's cache directory, the directory made when
-  /// missing; nothing when no cache can be kept there (no home, nothing
-  /// writable, a directory that is not the user's alone).
+  /// Where the cache file in the user's cache directory would be, whether
+  /// or not it exists; nothing when that directory is not known. Nothing is
+  /// made: a run that keeps no count leaves the user's directories alone.
   virtual std::optional<std::string> user_cache_path() = 0;
+  /// Makes the user's cache directory when missing, and tells whether a
+  /// cache may be kept there: false when it cannot be made (no home, a path
+  /// too long, nothing writable), when it is not the user's alone, or when
+  /// it is reached through a link another user planted.
+  virtual bool prepare_user_cache() = 0;
 };
 
 /// The places of the system the program was built for, the user's

@@ -57,8 +57,11 @@ enum class DataOpenFailure {
   /// name of a file (more than one link), or no regular file.
   cannot_open,
   /// Nothing usable is there and no file can be made: the directory is
-  /// missing or closed, or the name is a directory.
+  /// missing, or the name is a directory.
   cannot_create,
+  /// The directory is there but the user may not make a file in it: its
+  /// permissions refuse one, or its file system is read-only.
+  not_permitted,
 };
 
 struct DataOpening {

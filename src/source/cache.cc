@@ -122,6 +122,8 @@ LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const std::str
       return LineCount{CacheStatus::open_failed, 0};
     case DataOpenFailure::cannot_create:
       return LineCount{CacheStatus::create_failed, 0};
+    case DataOpenFailure::not_permitted:
+      return LineCount{CacheStatus::not_permitted, 0};
     case DataOpenFailure::none:
       break;
   }

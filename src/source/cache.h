@@ -36,7 +36,15 @@ CountCache record_for(uint64_t tag_size, uint16_t count);
 /// The record's 15 bytes as the cache file holds them.
 std::string format_record(const CountCache& record);
 
-enum class CacheStatus { ok, open_failed, create_failed };
+enum class CacheStatus {
+  ok,
+  open_failed,
+  create_failed,
+  /// No cache file can be made where it belongs, for lack of permission
+  /// (a read-only directory or file system): reported as create_failed,
+  /// unless the caller keeps no count there.
+  not_permitted,
+};
 
 /// Where a line count came from: a count from the record may be wrong when
 /// the file was edited without changing its size.

@@ -28,9 +28,10 @@ FoundTagline find_default_tagline(const std::string& name, FileSystem& files,
   if (found.file || places == nullptr || places->working_directory_holds(name)) {
     return found;
   }
-  if (std::optional<FoundTagline> own =
-          open_at(places->user_tagline_path(), TaglinePlace::user_data, files)) {
-    return std::move(*own);
+  // The user's own file, like the one here, is reported when it is there
+  // but cannot be read (or is a link to nothing), never passed over.
+  if (std::optional<std::string> own = places->user_tagline_path(); own && places->holds(*own)) {
+    return FoundTagline{open_tagline_file(files, *own), TaglinePlace::user_data, *own};
   }
   if (std::optional<FoundTagline> sample =
           open_at(places->installed_tagline_path(), TaglinePlace::installed, files)) {

@@ -27,9 +27,11 @@ struct FoundTagline {
 };
 
 /// The file `name` in the current directory. When the directory holds
-/// nothing of that name in any case, the user's own file and then the sample
-/// installed with the program are tried, each only if it can be opened.
-/// When none can, the file is not found under `name`, as before any search.
+/// nothing of that name in any case, the user's own file is taken when it
+/// is there at all (a failure to open it is the user's to see, under its
+/// path), else the sample installed with the program when it can be
+/// opened. When neither is, the file is not found under `name`, as before
+/// any search.
 /// Without `places`, only the current directory is looked at.
 FoundTagline find_default_tagline(const std::string& name, FileSystem& files,
                                   DefaultPlaces* places);

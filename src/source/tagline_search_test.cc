@@ -86,10 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"UserFileBeforeTheSample", [](MemoryFileSystem&, MemoryDefaultPlaces&) {}, "own",
                    TaglinePlace::user_data, USER_FILE},
         SearchCase{"SampleWithoutAUserFile",
+                   [](MemoryFileSystem&, MemoryDefaultPlaces& p) {
+                     p.user_tagline = "/home/ann/.local/share/quiplet/NONE.TXT";
+                   },
+                   "sample", TaglinePlace::installed, SAMPLE},
+        // The user's own file that cannot be read is the user's to mend,
+        // as the one here is: reported under its path, not replaced.
+        SearchCase{"UnreadableUserFileIsNotPassedOver",
                    [](MemoryFileSystem& f, MemoryDefaultPlaces&) {
                      f.add_file(USER_FILE, "x").unreadable = true;
                    },
-                   "sample", TaglinePlace::installed, SAMPLE},
+                   "", TaglinePlace::user_data, USER_FILE},
+        SearchCase{"UserLinkToNothingIsNotPassedOver",
+                   [](MemoryFileSystem& f, MemoryDefaultPlaces&) {
+                     f.add_symbolic_link(USER_FILE, "/home/ann/gone.txt");
+                   },
+                   "", TaglinePlace::user_data, USER_FILE},
         SearchCase{"SampleWithoutAHome",
                    [](MemoryFileSystem&, MemoryDefaultPlaces& p) { p.user_tagline.reset(); },
                    "sample", TaglinePlace::installed, SAMPLE},

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "platform/default_places.h"
 #include "platform/posix/path_case.h"
+#include "platform/posix/shared_directory.h"
 
 namespace quiplet {
 namespace {
@@ -17,9 +19,10 @@ constexpr const char* TAGLINE_NAME = "/TAGLINES.TXT";
 constexpr const char* CACHE_NAME = "/quiplet.cfg";
 
 /// The path as FileSystem reads it, which takes a backslash for a
-/// separator: a real name holding one cannot be handed over.
+/// separator: a real name holding one cannot be handed over. Nor can a
+/// path longer than the system takes, which names nothing.
 std::optional<std::string> as_file_system_path(const std::string& path) {
-  if (path.find('\\') != std::string::npos) {
+  if (path.find('\\') != std::string::npos || path.size() >= PATH_MAX) {
     return std::nullopt;
   }
   return path;
@@ -37,31 +40,78 @@ bool is_private_directory(const std::string& path) {
          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-/// Makes the directory and those missing above it, for this user alone.
-/// A directory is made only inside one that belongs to this user, so that
-/// a run as root with another user's HOME leaves nothing of root's there.
+/// A link on the way to the cache is followed as one in place of an output
+/// file would be: in a shared sticky directory such as /tmp, only when it
+/// is the user's own or the directory owner's, never when a third user
+/// could have planted it to lead the cache into a folder of the user's.
+bool may_pass_link(const std::string& path, const struct stat& link) {
+  struct stat directory;
+  return stat(parent_of(path).c_str(), &directory) == 0 &&
+         (!is_shared_sticky(directory) || may_follow(link, directory));
+}
+
+// A name that another user keeps making and removing while it is made here
+// is given up on after this many tries.
+constexpr int MAKE_ATTEMPTS = 3;
+
+/// One directory on the way: passed when it is there (through a link only
+/// as may_pass_link allows), made for this user alone when missing. A
+/// directory is made only inside one that belongs to this user, so that a
+/// run as root with another user's HOME leaves nothing of root's there.
+bool pass_or_make_directory(const std::string& path) {
+  for (int attempt = 0; attempt < MAKE_ATTEMPTS; ++attempt) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+      if (S_ISLNK(info.st_mode) && (!may_pass_link(path, info) || stat(path.c_str(), &info) != 0)) {
+        return false;
+      }
+      return S_ISDIR(info.st_mode);
+    }
+    struct stat parent;
+    if (errno != ENOENT || stat(parent_of(path).c_str(), &parent) != 0 ||
+        parent.st_uid != geteuid()) {
+      return false;
+    }
+    if (mkdir(path.c_str(), 0700) == 0) {
+      return true;
+    }
+    // Made by someone else meanwhile: looked at again, as anything found.
+    if (errno != EEXIST) {
+      return false;
+    }
+  }
+  return false;
+}
+
+/// Makes the absolute directory `path` and those missing above it, from the
+/// root down, one at a time: the work grows with the number of directories,
+/// and a path longer than the system takes is refused before anything is
+/// looked at.
 bool make_directories(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0) {
-    return S_ISDIR(info.st_mode);
-  }
-  const std::string parent = parent_of(path);
-  if (parent == path || !make_directories(parent)) {
+  if (!path.starts_with('/') || path.size() >= PATH_MAX) {
     return false;
   }
-  if (stat(parent.c_str(), &info) != 0 || info.st_uid != geteuid()) {
-    return false;
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string step = path.substr(0, end);
+    // A doubled or final slash adds no directory.
+    if (!step.ends_with('/') && !pass_or_make_directory(step)) {
+      return false;
+    }
+    if (end == std::string::npos) {
+      return true;
+    }
   }
-  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 class PosixDefaultPlaces : public DefaultPlaces {
  public:
   explicit PosixDefaultPlaces(const Environment& environment) : environment_(environment) {}
 
-  bool working_directory_holds(const std::string& name) override {
+  bool working_directory_holds(const std::string& name) override { return holds(name); }
+
+  bool holds(const std::string& dos_path) override {
     // Several names differing only in case are something there too.
-    std::optional<std::string> path = resolve_dos_path(name);
+    std::optional<std::string> path = resolve_dos_path(dos_path);
     struct stat info;
     return !path || lstat(path->c_str(), &info) == 0;
   }
@@ -93,15 +143,17 @@ class PosixDefaultPlaces : public DefaultPlaces {
   }
 
   std::optional<std::string> user_cache_path() override {
-    std::optional<std::string> cache = base_directory("XDG_CACHE_HOME", "/.cache");
-    if (!cache) {
+    std::optional<std::string> directory = cache_directory();
+    if (!directory) {
       return std::nullopt;
     }
-    const std::string directory = *cache + PROGRAM_DIRECTORY;
-    if (!make_directories(directory) || !is_private_directory(directory)) {
-      return std::nullopt;
-    }
-    return as_file_system_path(directory + CACHE_NAME);
+    return as_file_system_path(*directory + CACHE_NAME);
+  }
+
+  bool prepare_user_cache() override {
+    std::optional<std::string> directory = cache_directory();
+    return directory && as_file_system_path(*directory + CACHE_NAME) &&
+           make_directories(*directory) && is_private_directory(*directory);
   }
 
  private:
@@ -117,6 +169,14 @@ class PosixDefaultPlaces : public DefaultPlaces {
       return std::nullopt;
     }
     return (*home == "/" ? "" : *home) + in_home;
+  }
+
+  std::optional<std::string> cache_directory() const {
+    std::optional<std::string> cache = base_directory("XDG_CACHE_HOME", "/.cache");
+    if (!cache) {
+      return std::nullopt;
+    }
+    return *cache + PROGRAM_DIRECTORY;
   }
 
   const Environment& environment_;

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "platform/posix/locale.h"
 #include "platform/posix/path_case.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/shared_directory.h"
 #include "platform/posix/write_all.h"
 
 namespace quiplet {
@@ -87,21 +89,6 @@ PathParts split_path(const std::string& path) {
     return PathParts{".", path};
   }
   return PathParts{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-/// A directory where anyone may make entries but only their owners may
-/// remove them, such as /tmp: a link found there may have been planted by
-/// another user.
-bool is_shared_sticky(const struct stat& directory) {
-  return (directory.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-}
-
-/// The rule many kernels apply when told to (fs.protected_symlinks), applied
-/// here whatever the system's setting: a link in a shared sticky directory
-/// leads somewhere only when it is the user's own or the directory owner's.
-/// Nobody else can replace such a link there once it has been looked at.
-bool may_follow(const struct stat& link, const struct stat& directory) {
-  return link.st_uid == geteuid() || link.st_uid == directory.st_uid;
 }
 
 /// Opens the output file `path` for writing, creating it when missing,
@@ -259,6 +246,20 @@ DataOpening refused(DataOpenFailure failure) {
   return DataOpening{nullptr, 0, failure};
 }
 
+/// Why no file could be made, from the error of the call that tried: a
+/// directory the user may not search or write, or a file system mounted
+/// read-only, is a place that cannot take one; anything else is a place
+/// that is not there.
+DataOpenFailure creation_failure(int error) {
+  return error == EACCES || error == EPERM || error == EROFS ? DataOpenFailure::not_permitted
+                                                             : DataOpenFailure::cannot_create;
+}
+
+bool on_read_only_file_system(int fd) {
+  struct statvfs info;
+  return fstatvfs(fd, &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(const Environment& environment) : locale_(environment) {}
@@ -285,7 +286,7 @@ class PosixFileSystem : public FileSystem {
       if (named.get() < 0) {
         if (errno != ENOENT) {
           // The directory cannot be searched or the path is no path.
-          return refused(DataOpenFailure::cannot_create);
+          return refused(creation_failure(errno));
         }
         Fd fd(open_retrying(path->c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
@@ -302,7 +303,7 @@ class PosixFileSystem : public FileSystem {
         if (errno == EEXIST) {
           continue;
         }
-        return refused(DataOpenFailure::cannot_create);
+        return refused(creation_failure(errno));
       }
       struct stat info;
       if (fstat(named.get(), &info) != 0) {
@@ -316,6 +317,9 @@ class PosixFileSystem : public FileSystem {
         return refused(DataOpenFailure::cannot_open);
       }
       Fd fd = reopen_for_update(named.get(), *path, info);
+      if (!fd.valid() && on_read_only_file_system(named.get())) {
+        return refused(DataOpenFailure::not_permitted);
+      }
       if (!fd.valid()) {
         // An empty file counts as missing, so it is one that cannot be made.
         return refused(info.st_size > 0 ? DataOpenFailure::cannot_open

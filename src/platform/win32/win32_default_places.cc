@@ -15,6 +15,10 @@ namespace {
 constexpr const char* PROGRAM_DIRECTORY = "\\quiplet";
 constexpr const char* TAGLINE_NAME = "\\TAGLINES.TXT";
 constexpr const char* CACHE_NAME = "\\quiplet.cfg";
+// The longest path the system takes is 32,767 UTF-16 units, never more
+// than the UTF-8 bytes that spell it; the names put below the folder need
+// room too.
+constexpr size_t LONGEST_FOLDER = 32767 - 64;
 
 /// A drive's root or a share: a relative value would put the user's files
 /// wherever the program happens to run.
@@ -56,6 +60,11 @@ class Win32DefaultPlaces : public DefaultPlaces {
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
   }
 
+  // A link that leads nowhere has attributes of its own.
+  bool holds(const std::string& path) override {
+    return GetFileAttributesW(native_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
   std::optional<std::string> user_tagline_path() override {
     std::optional<std::string> data = folder("APPDATA");
     if (!data) {
@@ -77,30 +86,43 @@ class Win32DefaultPlaces : public DefaultPlaces {
   }
 
   std::optional<std::string> user_cache_path() override {
+    std::optional<std::string> directory = cache_directory();
+    if (!directory) {
+      return std::nullopt;
+    }
+    return *directory + CACHE_NAME;
+  }
+
+  bool prepare_user_cache() override {
+    std::optional<std::string> directory = cache_directory();
+    if (!directory) {
+      return false;
+    }
+    const std::wstring native = native_path(*directory);
+    if (!CreateDirectoryW(native.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    // A junction or link there could lead the cache anywhere.
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  }
+
+ private:
+  std::optional<std::string> cache_directory() const {
     std::optional<std::string> local = folder("LOCALAPPDATA");
     if (!local) {
       return std::nullopt;
     }
-    const std::string directory = *local + PROGRAM_DIRECTORY;
-    const std::wstring native = native_path(directory);
-    if (!CreateDirectoryW(native.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-      return std::nullopt;
-    }
-    const DWORD attributes = GetFileAttributesW(native.c_str());
-    // A junction or link there could lead the cache anywhere.
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      return std::nullopt;
-    }
-    return directory + CACHE_NAME;
+    return *local + PROGRAM_DIRECTORY;
   }
 
- private:
   /// One of the user's folders, from its variable, when it holds an
-  /// absolute path without a separator at its end.
+  /// absolute path without a separator at its end, short enough that a
+  /// file in it can still be named.
   std::optional<std::string> folder(const char* variable) const {
     std::optional<std::string> value = environment_.get(variable);
-    if (!value || !is_absolute(*value)) {
+    if (!value || !is_absolute(*value) || value->size() >= LONGEST_FOLDER) {
       return std::nullopt;
     }
     // "C:\" leaves "C:", to which the folder's own separator is added.

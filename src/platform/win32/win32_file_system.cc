@@ -256,7 +256,11 @@ class Win32FileSystem : public FileSystem {
         return DataOpening{std::make_unique<Win32Data>(handle), size_of(handle),
                            DataOpenFailure::none};
       }
-      if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+      const DWORD open_error = GetLastError();
+      if (open_error == ERROR_WRITE_PROTECT) {
+        return refused(DataOpenFailure::not_permitted);
+      }
+      if (open_error != ERROR_FILE_NOT_FOUND) {
         return refused(failure_for(path));
       }
       handle = open_checked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
@@ -264,7 +268,12 @@ class Win32FileSystem : public FileSystem {
       if (handle != INVALID_HANDLE_VALUE) {
         return DataOpening{std::make_unique<Win32Data>(handle), 0, DataOpenFailure::none};
       }
-      if (GetLastError() != ERROR_FILE_EXISTS) {
+      const DWORD create_error = GetLastError();
+      if (create_error == ERROR_ACCESS_DENIED || create_error == ERROR_WRITE_PROTECT) {
+        // A folder the user may not write, or a read-only disk or share.
+        return refused(DataOpenFailure::not_permitted);
+      }
+      if (create_error != ERROR_FILE_EXISTS) {
         return refused(DataOpenFailure::cannot_create);
       }
     }

@@ -15,18 +15,23 @@ class MemoryDefaultPlaces : public DefaultPlaces {
   explicit MemoryDefaultPlaces(const MemoryFileSystem& files) : files_(files) {}
 
   bool working_directory_holds(const std::string& name) override { return files_.has_name(name); }
+  bool holds(const std::string& path) override { return files_.has_name(path); }
   std::optional<std::string> user_tagline_path() override { return user_tagline; }
   std::optional<std::string> installed_tagline_path() override { return installed_tagline; }
-  std::optional<std::string> user_cache_path() override {
+  std::optional<std::string> user_cache_path() override { return user_cache; }
+  bool prepare_user_cache() override {
     ++cache_requests;
-    return user_cache;
+    return user_cache.has_value() && user_cache_usable;
   }
 
   /// Nothing stands for a place the system cannot name (no home, say).
   std::optional<std::string> user_tagline = "/home/ann/.local/share/quiplet/TAGLINES.TXT";
   std::optional<std::string> installed_tagline = "/usr/share/quiplet/TAGLINES.TXT";
   std::optional<std::string> user_cache = "/home/ann/.cache/quiplet/quiplet.cfg";
-  /// How often the cache directory was asked for (and so made).
+  /// False stands for a cache directory that cannot be made or is not the
+  /// user's alone.
+  bool user_cache_usable = true;
+  /// How often the cache directory was prepared (and so made).
   int cache_requests = 0;
 
  private:

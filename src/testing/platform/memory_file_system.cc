@@ -217,6 +217,9 @@ DataOpening MemoryFileSystem::open_data(const std::string& path) {
     case Found::link:
       return refused(DataOpenFailure::cannot_open);
     case Found::nothing:
+      if (protected_.count(parent_of(lookup.name)) > 0) {
+        return refused(DataOpenFailure::not_permitted);
+      }
       if (!may_create(lookup.name)) {
         return refused(DataOpenFailure::cannot_create);
       }

@@ -32,7 +32,8 @@ class MemoryFileSystem : public FileSystem {
   /// A symbolic link at `path` to `target`, which need not exist.
   void add_symbolic_link(const std::string& path, const std::string& target);
   void add_directory(const std::string& path);
-  /// A directory in which nothing can be created (for create failures).
+  /// A directory in which nothing can be created (for create failures);
+  /// "" is the current directory.
   void protect_directory(const std::string& path);
 
   /// Whether a file has exactly this name (no case matching, no links).
