@@ -1,0 +1,87 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/default_places.h"
+#include "platform/memory_platform.h"
+
+namespace quiplet {
+namespace {
+
+/// A fresh folder standing for %LOCALAPPDATA%, removed afterwards.
+class LocalAppData {
+ public:
+  LocalAppData() {
+    char name[MAX_PATH];
+    char base[MAX_PATH];
+    GetTempPathA(MAX_PATH, base);
+    GetTempFileNameA(base, "qpl", 0, name);
+    DeleteFileA(name);
+    CreateDirectoryA(name, nullptr);
+    path_ = name;
+  }
+  ~LocalAppData() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  LocalAppData(const LocalAppData&) = delete;
+  LocalAppData& operator=(const LocalAppData&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+bool is_folder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Naming the cache makes nothing; only a run about to count has the
+// folder made.
+TEST(Win32DefaultPlaces, CacheFolderIsMadeOnlyWhenPrepared) {
+  LocalAppData local;
+  MemoryEnvironment environment;
+  environment.variables["LOCALAPPDATA"] = local.path();
+  std::unique_ptr<DefaultPlaces> places = make_default_places(environment);
+
+  EXPECT_EQ(places->user_cache_path(), local.path() + "\\quiplet\\quiplet.cfg");
+  EXPECT_FALSE(is_folder(local.path() + "\\quiplet"));
+  EXPECT_TRUE(places->prepare_user_cache());
+  EXPECT_TRUE(is_folder(local.path() + "\\quiplet"));
+}
+
+// A value longer than any path Windows takes names nothing and makes
+// nothing: the run counts without a cache, or looks for no file of the
+// user's.
+TEST(Win32DefaultPlaces, FoldersPastThePathLimitNameNothing) {
+  for (const char* variable : {"LOCALAPPDATA", "APPDATA"}) {
+    MemoryEnvironment environment;
+    environment.variables[variable] = "C:\\" + std::string(80000, 'x');
+    std::unique_ptr<DefaultPlaces> places = make_default_places(environment);
+    EXPECT_EQ(places->user_cache_path(), std::nullopt) << variable;
+    EXPECT_FALSE(places->prepare_user_cache()) << variable;
+    EXPECT_EQ(places->user_tagline_path(), std::nullopt) << variable;
+  }
+}
+
+TEST(Win32DefaultPlaces, HoldsWhatIsThereReadableOrNot) {
+  LocalAppData local;
+  MemoryEnvironment environment;
+  std::unique_ptr<DefaultPlaces> places = make_default_places(environment);
+  const std::string file = local.path() + "\\TAGLINES.TXT";
+  std::ofstream(file) << "one\n";
+  EXPECT_TRUE(places->holds(file));
+  EXPECT_FALSE(places->holds(local.path() + "\\NONE.TXT"));
+  EXPECT_FALSE(places->holds(local.path() + "\\" + std::string(40000, 'x')));
+}
+
+}  // namespace
+}  // namespace quiplet
