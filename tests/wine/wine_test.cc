@@ -463,9 +463,9 @@ TEST(WineDefaultTaglineFile, UsersOwnFileElseTheSampleBesideTheProgramCountKeptI
   const std::string sample = tagline_file({"From beside the program"});
   write_file(program / "TAGLINES.TXT", sample);
   const std::string out = windows_path(dir.harness() / "OUT.TXT");
-  auto run = [&] {
+  auto run = [&](const std::string& word) {
     ProcessLaunch launch;
-    launch.argv = {"wine", (program / "quiplet.exe").string(), "/O" + out};
+    launch.argv = {"wine", (program / "quiplet.exe").string(), word};
     launch.env = base_environment();
     for (const std::string& setting : wine_settings()) {
       launch.env.push_back(setting);
@@ -476,7 +476,13 @@ TEST(WineDefaultTaglineFile, UsersOwnFileElseTheSampleBesideTheProgramCountKeptI
   };
 
   std::filesystem::remove(user_file);
-  ProcessResult result = run();
+  // A run that ends before it counts makes no cache folder.
+  std::filesystem::remove_all(cache.parent_path());
+  ProcessResult result = run("/Bpurple");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(cache.parent_path()));
+
+  result = run("/O" + out);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(read_file(dir.harness() / "OUT.TXT").find("From beside the program"),
             std::string::npos);
@@ -487,7 +493,7 @@ TEST(WineDefaultTaglineFile, UsersOwnFileElseTheSampleBesideTheProgramCountKeptI
 
   std::filesystem::create_directories(user_file.parent_path());
   write_file(user_file, tagline_file({"From the user's own file"}));
-  result = run();
+  result = run("/O" + out);
   std::filesystem::remove(user_file);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(read_file(dir.harness() / "OUT.TXT").find("From the user's own file"),
