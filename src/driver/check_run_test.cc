@@ -173,6 +173,20 @@ TEST(RunCheckTest, WithoutTReadsTheFileARunWouldFind) {
   }
 }
 
+// As the run does: the user's own file, there but unreadable, is theirs
+// to mend, and the sample is not checked in its place.
+TEST(RunCheckTest, AnUnreadableFileOfTheUsersIsReportedByItsPath) {
+  MemoryFileSystem files;
+  MemoryDefaultPlaces places(files);
+  files.add_file(*places.user_tagline, "one\n").unreadable = true;
+  files.add_file("/usr/share/quiplet/TAGLINES.TXT", "one\n");
+  MemoryStream out;
+  MemoryStream err;
+  EXPECT_EQ(run_check(TypedPath{}, files, &places, out, err), 2);
+  EXPECT_EQ(out.bytes, "");
+  EXPECT_EQ(err.bytes, "Cannot find/open " + *places.user_tagline + "\r\n");
+}
+
 TEST(RunCheckTest, ANamedFileIsNeverLookedForElsewhere) {
   MemoryFileSystem files;
   files.add_file("/usr/share/quiplet/TAGLINES.TXT", "one\n");
