@@ -20,4 +20,12 @@ set(CPACK_PACKAGE_FILE_NAME quiplet-${PROJECT_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 
+# Two builds of one release give the same zip, byte for byte: the files
+# carry the release's date and the zip is made again without the build's
+# traces (cmake/reproducible_zip.cmake; needs Info-ZIP's zip).
+include(${CMAKE_SOURCE_DIR}/cmake/release_date.cmake)
+quiplet_release_epoch(${CMAKE_SOURCE_DIR}/cmake/debian/changelog CPACK_QUIPLET_RELEASE_EPOCH)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_release_date.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/reproducible_zip.cmake)
+
 include(CPack)

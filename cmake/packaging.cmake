@@ -44,22 +44,26 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/copyright.in ${QUIPLET_PACKAGING
                @ONLY)
 
 # The manual page and the change log are installed compressed, as man and a
-# distribution expect. gzip -n leaves the name and time out of the header,
-# so the same text always gives the same bytes.
+# distribution expect, and so is QUIPLET.DOC in the Debian package, which
+# compresses every document over 4 kB. gzip -n leaves the name and time out
+# of the header, so the same text always gives the same bytes.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(compressed_documents)
-foreach(document docs/quiplet.1 cmake/debian/changelog)
+foreach(document ${CMAKE_SOURCE_DIR}/docs/quiplet.1 ${CMAKE_SOURCE_DIR}/cmake/debian/changelog
+                 ${QUIPLET_MANUAL})
   get_filename_component(name ${document} NAME)
   set(compressed ${QUIPLET_PACKAGING_DIR}/${name}.gz)
   add_custom_command(
     OUTPUT ${compressed}
-    COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_SOURCE_DIR}/${document} > ${compressed}
-    DEPENDS ${CMAKE_SOURCE_DIR}/${document}
-    COMMENT "Compressing ${document}"
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${document} > ${compressed}
+    DEPENDS ${document}
+    COMMENT "Compressing ${name}"
     VERBATIM)
   list(APPEND compressed_documents ${compressed})
 endforeach()
 add_custom_target(quiplet_documents ALL DEPENDS ${compressed_documents})
+# The manual's edition is made by its own target; made once, first.
+add_dependencies(quiplet_documents manual)
 
 # --- Installed files ------------------------------------------------------------
 
@@ -76,9 +80,14 @@ install(CODE [[
 
 install(FILES ${QUIPLET_PACKAGING_DIR}/quiplet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # CMAKE_INSTALL_DOCDIR is share/doc/quiplet.
-install(FILES ${QUIPLET_MANUAL} ${QUIPLET_PACKAGING_DIR}/copyright
-              ${QUIPLET_PACKAGING_DIR}/changelog.gz
+install(FILES ${QUIPLET_PACKAGING_DIR}/copyright ${QUIPLET_PACKAGING_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# QUIPLET.DOC as the usage text names it for an install from the sources,
+# and compressed for the Debian package only, as Debian asks of documents
+# over 4 kB: each in a component of its own, the package taking the second.
+install(FILES ${QUIPLET_MANUAL} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT manual)
+install(FILES ${QUIPLET_PACKAGING_DIR}/QUIPLET.DOC.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian EXCLUDE_FROM_ALL)
 # The sample tagline file is data that /T points at, not documentation:
 # minimal systems leave out share/doc.
 install(FILES ${CMAKE_SOURCE_DIR}/TAGLINES.TXT DESTINATION ${CMAKE_INSTALL_DATADIR}/quiplet)
@@ -129,11 +138,19 @@ if(QUIPLET_TINFO_SONAME AND NOT QUIPLET_STATIC)
                    "no shlibs entry found for it")
   endif()
 endif()
-# One package of everything, the Debian-only files included.
+# One package of everything, the Debian-only files included and the
+# uncompressed manual left out.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL Unspecified debian)
 # Control files with the modes dpkg itself gives them.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Two builds of one release give the same package, byte for byte: every file
+# in it carries the release's date (SOURCE_DATE_EPOCH, which CPack's Debian
+# generator reads), set from the change log unless given; scripts/package
+# also keeps the build's paths out of the program.
+include(${CMAKE_SOURCE_DIR}/cmake/release_date.cmake)
+quiplet_release_epoch(${CMAKE_SOURCE_DIR}/cmake/debian/changelog CPACK_QUIPLET_RELEASE_EPOCH)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_release_date.cmake)
 
 include(CPack)
