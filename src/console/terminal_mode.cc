@@ -17,6 +17,14 @@ bool terminal_has_colors(const Environment& environment) {
 TerminalTraits ecma48_traits(const Environment& environment) {
   TerminalTraits traits;
   traits.colors = terminal_has_colors(environment) ? 16 : 0;
+  // A user who says "dumb" means it whether or not the database can be
+  // read: the sequences of a screen would show there as litter.
+  const auto term = environment.get("TERM");
+  if (term && *term == "dumb") {
+    traits.addressable = false;
+    traits.hide_cursor.clear();
+    traits.show_cursor.clear();
+  }
   return traits;
 }
 

@@ -29,7 +29,8 @@ struct TerminalTraits {
 };
 
 /// The traits of a terminal the database has no entry for: an ECMA-48
-/// terminal that shows 16 colours unless TERM is unset, empty or "dumb".
+/// terminal that shows 16 colours unless TERM is unset, empty or "dumb";
+/// but "dumb" places no cursor and hides none, so it gets no screen.
 TerminalTraits ecma48_traits(const Environment& environment);
 
 /// False for a terminal that shows no colours (TERM unset, empty or

@@ -17,11 +17,30 @@ constexpr std::string_view MESSAGE_TEXTS[] = {
 
 }  // namespace
 
-void report(StdStream& err, Message message, std::string_view name) {
-  err.write(MESSAGE_TEXTS[static_cast<size_t>(message)]);
-  UserTextSink(err).write(name);
-  err.write("\n");
+void MessageSink::write(std::string_view text) {
+  UserTextSink(*message_.stream).write(text);
+  message_.text += text;
+}
+
+FailureMessage report(StdStream& err, Message message, std::string_view name) {
+  MessageSink sink(err);
+  sink.write(MESSAGE_TEXTS[static_cast<size_t>(message)]);
+  sink.write(name);
+  sink.write("\n");
   err.flush();
+  return sink.message();
+}
+
+void show_again_below_usage(const FailureMessage& message, const StdStream& out) {
+  if (message.stream == nullptr || message.text.empty()) {
+    return;
+  }
+  const std::optional<uint64_t> terminal = message.stream->terminal_id();
+  if (!terminal || terminal != out.terminal_id()) {
+    return;
+  }
+  UserTextSink(*message.stream).write(message.text);
+  message.stream->flush();
 }
 
 }  // namespace quiplet

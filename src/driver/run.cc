@@ -26,11 +26,13 @@
 namespace quiplet {
 namespace {
 
-/// The one way a failure ends the run: its message has been written; the
-/// usage screen follows, and status 1. Files still open are closed as the
-/// run's objects go.
-int error_exit(Surroundings& s) {
+/// The one way a failure ends the run: its message (none for /?) has been
+/// written; the usage screen follows, then the message again where the
+/// usage text scrolled it off the terminal, and status 1. Files still open
+/// are closed as the run's objects go.
+int error_exit(Surroundings& s, const FailureMessage& message = {}) {
   show_usage(s.out, s.console);
+  show_again_below_usage(message, s.out);
   return 1;
 }
 
@@ -125,15 +127,18 @@ LineCount obtain_count(TaglineFile& tagline_file, const CachePlace& cache, Surro
   return LineCount{CacheStatus::ok, count_lines(tagline_file), CountSource::count};
 }
 
-/// The first pass's draw. A count from the record that offers nothing to
-/// draw may be out of date (the file edited to the same size): the file is
-/// counted once more and the record rewritten before the run gives up.
+/// A pass's draw, after the pass that used second `previous`, if any. A
+/// count from the record that offers nothing to draw may be out of date
+/// (the file edited to the same size): the file is counted once more and
+/// the record rewritten before the run gives up.
 std::optional<DrawnTagline> draw_checking_count(TaglineFile& tagline_file, LineCount& count,
-                                                const CachePlace& cache, Surroundings& s) {
-  std::optional<DrawnTagline> drawn = draw_tagline(tagline_file, count.line_count, s.clock);
+                                                const CachePlace& cache,
+                                                std::optional<uint32_t> previous, Surroundings& s) {
+  std::optional<DrawnTagline> drawn =
+      draw_tagline(tagline_file, count.line_count, s.clock, previous);
   if (!drawn && count.source == CountSource::record && cache.path) {
     count = recount_line_count(tagline_file, s.files, *cache.path);
-    drawn = draw_tagline(tagline_file, count.line_count, s.clock);
+    drawn = draw_tagline(tagline_file, count.line_count, s.clock, previous);
   }
   return drawn;
 }
@@ -212,12 +217,10 @@ std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s
     case ScanOutcome::show_version:
       return answer_gnu_word(outcome, s);
     case ScanOutcome::output_failed:
-      report(s.err, Message::cannot_open, run.settings.out_path.shown);
-      return error_exit(s);
+      return error_exit(s, report(s.err, Message::cannot_open, run.settings.out_path.shown));
   }
   if (output_is_new_cache(run.settings, run.cache, cache_before, s)) {
-    report(s.err, Message::cannot_open, run.settings.out_path.shown);
-    return error_exit(s);
+    return error_exit(s, report(s.err, Message::cannot_open, run.settings.out_path.shown));
   }
   return std::nullopt;
 }
@@ -231,11 +234,11 @@ std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Sur
   }
   // The colour messages name what the user typed: on a terminal its
   // control bytes are shown, never obeyed.
-  UserTextSink color_messages(s.out);
+  MessageSink color_message(s.out);
   std::optional<ColorChoice> colors =
-      validate_colors(settings.bg_name, settings.fg_name, color_messages);
+      validate_colors(settings.bg_name, settings.fg_name, color_message);
   if (!colors) {
-    return error_exit(s);
+    return error_exit(s, color_message.message());
   }
   settings.colors = *colors;
   // A file found elsewhere is named by where it was found.
@@ -243,31 +246,31 @@ std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Sur
     settings.tag_path.shown = run.found.path;
   }
   if (!run.found.file) {
-    report(s.err, Message::cannot_open, settings.tag_path.shown);
-    return error_exit(s);
+    return error_exit(s, report(s.err, Message::cannot_open, settings.tag_path.shown));
   }
   prepare_cache_place(run.cache, s);
   run.count = obtain_count(*run.found.file, run.cache, s);
   if (run.count.status == CacheStatus::open_failed) {
-    report(s.err, Message::cache_open_failed);
-    return error_exit(s);
+    return error_exit(s, report(s.err, Message::cache_open_failed));
   }
   if (run.count.status == CacheStatus::create_failed ||
       run.count.status == CacheStatus::not_permitted) {
-    report(s.err, Message::cache_create_failed);
-    return error_exit(s);
+    return error_exit(s, report(s.err, Message::cache_create_failed));
   }
   return std::nullopt;
 }
 
 /// Draws and shows taglines until the user leaves or the box is written.
+/// Enter asks for another tagline: each pass draws as a second no earlier
+/// pass has used, however fast the keys come.
 int draw_loop(Run& run, Surroundings& s) {
   TaglineFile& tagline_file = *run.found.file;
+  std::optional<uint32_t> previous_second;
   for (;;) {
-    std::optional<DrawnTagline> drawn = draw_checking_count(tagline_file, run.count, run.cache, s);
+    std::optional<DrawnTagline> drawn =
+        draw_checking_count(tagline_file, run.count, run.cache, previous_second, s);
     if (!drawn) {
-      report(s.err, Message::nothing_to_draw, run.settings.tag_path.shown);
-      return error_exit(s);
+      return error_exit(s, report(s.err, Message::nothing_to_draw, run.settings.tag_path.shown));
     }
     PassEnd end = present_tagline(pass_target(run.settings, s), run.settings.colors, *drawn,
                                   run.count.line_count);
@@ -281,6 +284,7 @@ int draw_loop(Run& run, Surroundings& s) {
     if (end == PassEnd::done) {
       return 0;
     }
+    previous_second = drawn->second;
   }
 }
 

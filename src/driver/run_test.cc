@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "console/memory_console.h"
+#include "console/terminal_text.h"
 #include "driver/usage.h"
 #include "platform/cp437_text.h"
 #include "platform/crlf_writer.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_platform.h"
 #include "present/title.h"
+#include "source/random.h"
 
 namespace quiplet {
 namespace {
@@ -59,6 +61,36 @@ TEST_F(RunTest, EnterDrawsAgainAndOtherKeysArePassedOver) {
   console.keys = {'x', ' ', 3, 0, 72, 13, 27};
   EXPECT_EQ(run({}), 0);
   EXPECT_EQ(console.keys_read, 7);
+}
+
+// The clock stands still while Enter is pressed again and again: each pass
+// shows the draw of the next second, as if a second had gone by.
+TEST_F(RunTest, EnterShowsTheNextSecondsDrawEvenWithinOneSecond) {
+  constexpr uint16_t LINES = 50;
+  std::string tags;
+  for (int line = 1; line <= LINES; ++line) {
+    tags += "tagline " + std::to_string(line) + "\r\n";
+  }
+  files.add_file("TAGLINES.TXT", tags);
+  // A console that notes the tagline row each time the prompt waits.
+  class Noting : public MemoryConsole {
+   public:
+    int read_key() override {
+      shown.push_back(screen().row_text(7));
+      return MemoryConsole::read_key();
+    }
+    std::vector<std::string> shown;
+  } noting;
+  noting.keys = {13, 13, 13, 27};
+  Surroundings s{noting, files, clock, environment, out, err};
+  EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 0);
+  ASSERT_EQ(noting.shown.size(), 4u);
+  const uint32_t now = clock.now_seconds();
+  for (uint32_t pass = 0; pass < 4; ++pass) {
+    const uint16_t pick = pick_line(static_cast<uint16_t>(now + pass), LINES);
+    EXPECT_NE(noting.shown[pass].find("tagline " + std::to_string(pick) + " "), std::string::npos)
+        << "pass " << pass << ": " << noting.shown[pass];
+  }
 }
 
 TEST_F(RunTest, HiddenCursorDuringTheWait) {
@@ -166,6 +198,79 @@ TEST_F(RunTest, UsageOnAPlainTerminalShowsStandIns) {
   EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/?"}), s), 1);
   EXPECT_EQ(terminal.bytes.find('\xC4'), std::string::npos);
   EXPECT_NE(terminal.bytes.find(std::string(22, '-')), std::string::npos);
+}
+
+// The usage text is as long as a PC screen: on the terminal that shows it,
+// the failure's message comes again below it, so that it is still in
+// sight at the prompt. Nothing is written twice anywhere else.
+TEST_F(RunTest, TheMessageComesAgainBelowTheUsageOnTheTerminalThatShowsIt) {
+  enum class Where { file, terminal, other_terminal };
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    Where out;
+    Where err;
+    std::string out_bytes;  // the usage text stands for itself as "U"
+    std::string err_bytes;
+  } cases[] = {
+      {"file message, one terminal",
+       {"/Tmissing.txt"},
+       Where::terminal,
+       Where::terminal,
+       "U",
+       "Cannot find/open missing.txt\r\nCannot find/open missing.txt\r\n"},
+      {"file message, output to a file",
+       {"/Tmissing.txt"},
+       Where::file,
+       Where::terminal,
+       "U",
+       "Cannot find/open missing.txt\r\n"},
+      {"file message, errors to a file",
+       {"/Tmissing.txt"},
+       Where::terminal,
+       Where::file,
+       "U",
+       "Cannot find/open missing.txt\r\n"},
+      {"file message, two terminals",
+       {"/Tmissing.txt"},
+       Where::terminal,
+       Where::other_terminal,
+       "U",
+       "Cannot find/open missing.txt\r\n"},
+      {"colour message on the terminal",
+       {"/Bpurple"},
+       Where::terminal,
+       Where::terminal,
+       "Invalid background color purple\r\nUInvalid background color purple\r\n",
+       ""},
+      {"colour message into a file",
+       {"/Bpurple"},
+       Where::file,
+       Where::terminal,
+       "Invalid background color purple\r\nU",
+       ""},
+      {"no message", {"/?"}, Where::terminal, Where::terminal, "U", ""},
+      {"cache message, one terminal",
+       {},
+       Where::terminal,
+       Where::terminal,
+       "U",
+       "Error creating QUIPLET.CFG\r\nError creating QUIPLET.CFG\r\n"},
+  };
+  environment.variables["QUIPLET"] = "c:\\nowhere";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    out = MemoryStream(false, c.out != Where::file);
+    err = MemoryStream(false, c.err != Where::file);
+    err.terminal_number = c.err == Where::other_terminal ? 2 : 1;
+    EXPECT_EQ(run(c.words), 1);
+    MemoryStream usage_alone(false, c.out != Where::file);
+    OwnTextSink(usage_alone).write(usage_text());
+    std::string expected_out = c.out_bytes;
+    expected_out.replace(expected_out.find('U'), 1, usage_alone.bytes);
+    EXPECT_EQ(out.bytes, expected_out);
+    EXPECT_EQ(err.bytes, c.err_bytes);
+  }
 }
 
 TEST_F(RunTest, VersionPrintsTheTitleLineAsUnixText) {

@@ -1,6 +1,8 @@
 // Where text goes: standard output, standard error, an output file.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quiplet {
@@ -26,6 +28,10 @@ class StdStream : public TextSink {
  public:
   bool is_terminal() const override = 0;
   bool shows_glyphs() const override = 0;
+  /// Tells apart the terminals the stream may show on: two streams that
+  /// show on one terminal give the same value. Nothing when the stream is
+  /// not a terminal.
+  virtual std::optional<uint64_t> terminal_id() const { return std::nullopt; }
   /// True when the user's locale encodes text in UTF-8, whether or not the
   /// stream is a terminal: a reader at the other end of a pipe or a mail
   /// from cron expects UTF-8 then. A stream that knows of no locale says

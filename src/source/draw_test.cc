@@ -159,6 +159,39 @@ TEST_F(DrawTest, SameSecondSamePick) {
   EXPECT_TRUE(changed);
 }
 
+// Enter pressed again within a second: each draw of the run is the one of
+// a second no earlier draw used, while a draw on its own follows the clock.
+TEST_F(DrawTest, AFollowingDrawTakesTheSecondAfterThePreviousOnesWhileTheClockLags) {
+  std::string text;
+  for (int line = 1; line <= 50; ++line) {
+    text += "tagline " + std::to_string(line) + "\n";
+  }
+  TaglineFile& file = open(text);
+  const struct {
+    const char* name;
+    uint32_t clock;
+    std::optional<uint32_t> previous;
+    uint32_t second;
+  } cases[] = {
+      {"the first draw of a run", 1000, std::nullopt, 1000},
+      {"the same second as the previous draw", 1000, 1000, 1001},
+      {"behind the second the previous draw used", 1000, 1004, 1005},
+      {"the clock has moved on", 1003, 1000, 1003},
+      {"the clock is past the previous draw's second", 1006, 1005, 1006},
+      {"the last second the clock can tell", 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualClock clock(c.clock);
+    std::optional<DrawnTagline> drawn = draw_tagline(file, 50, clock, c.previous);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->second, c.second);
+    const uint16_t pick = pick_line(static_cast<uint16_t>(c.second & 0xFFFF), 50);
+    EXPECT_EQ(drawn->pick, pick);
+    EXPECT_EQ(drawn->tagline, "tagline " + std::to_string(pick));
+  }
+}
+
 /// What waiting for the clock would draw: the pick of the first second from
 /// `start` on whose line read is short enough, given which line reads are.
 uint16_t pick_after_waiting(uint32_t start, uint16_t line_count,
@@ -167,6 +200,16 @@ uint16_t pick_after_waiting(uint32_t start, uint16_t line_count,
     uint16_t pick = pick_line(static_cast<uint16_t>(second), line_count);
     if (short_reads.count(pick) > 0) {
       return pick;
+    }
+  }
+}
+
+/// The second at which that waiting would end.
+uint32_t second_after_waiting(uint32_t start, uint16_t line_count,
+                              const std::set<uint16_t>& short_reads) {
+  for (uint32_t second = start;; ++second) {
+    if (short_reads.count(pick_line(static_cast<uint16_t>(second), line_count)) > 0) {
+      return second;
     }
   }
 }
@@ -197,6 +240,8 @@ TEST_F(DrawTest, TooLongLineGivesWhatTheFollowingSecondsWouldDraw) {
       uint16_t expected = pick_after_waiting(start, 2000, short_lines);
       EXPECT_EQ(drawn->pick, expected);
       EXPECT_EQ(drawn->tagline, "short " + std::to_string(expected));
+      // The draw tells the second it stands for: the one waiting would end at.
+      EXPECT_EQ(drawn->second, second_after_waiting(start, 2000, short_lines));
       // Nothing waited: the clock is where it was.
       EXPECT_EQ(clock.now_seconds(), start);
     }

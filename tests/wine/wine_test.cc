@@ -138,6 +138,80 @@ TEST(WineConsole, CtrlCAsAKeyCannotBeShownUnderWine) {
                   "Windows by hand";
 }
 
+struct InSightCase {
+  const char* name;
+  std::vector<std::string> args;
+  int rows;
+  const char* picture;
+};
+
+void PrintTo(const InSightCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FailureInSightInTheConsole : public testing::TestWithParam<InSightCase> {};
+
+/// The usage text fills the console's screen as it does a terminal's: the
+/// colour's message (standard output) and the missing file's (standard
+/// error) must still be in sight when the run has ended.
+TEST_P(FailureInSightInTheConsole, TheMessageIsOnTheScreenWhenThePromptReturns) {
+  const InSightCase& c = GetParam();
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  ASSERT_TRUE(tmux.resize(80, c.rows));
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({"A usable line"}));
+  tmux.start_program({.args = c.args, .env = wine_settings()});
+  std::optional<int> status = tmux.wait_for_exit(std::chrono::milliseconds(30000));
+  ASSERT_TRUE(status) << tmux.capture_text();
+  EXPECT_EQ(*status, 1);
+  ASSERT_TRUE(tmux.wait_for_text("status=1")) << tmux.capture_text();
+  EXPECT_EQ(picture_mismatches(tmux.capture_screen(), c.picture), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wine, FailureInSightInTheConsole,
+    testing::Values(
+        InSightCase{"ColourOn25Rows", {"/Fpurple"}, 25, "failure-in-sight-colour-80x25"},
+        InSightCase{"ColourOn24Rows", {"/Fpurple"}, 24, "failure-in-sight-colour-80x24"},
+        InSightCase{"MissingFileOn25Rows", {"/Tmissing.txt"}, 25, "failure-in-sight-file-80x25"},
+        InSightCase{"MissingFileOn24Rows", {"/Tmissing.txt"}, 24, "failure-in-sight-file-80x24"}),
+    [](const testing::TestParamInfo<InSightCase>& info) { return info.param.name; });
+
+/// Redirected, a stream gets the bytes it always got: the message once,
+/// never again after the usage text, on standard output and standard error
+/// alike.
+TEST(WineConsole, AFailedRunsRedirectedStreamsHoldTheMessageOnce) {
+  const std::string usage = read_file(fixture_path("usage.txt"));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string redirect;
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"colour",
+       {"/Bpurple"},
+       "> out.txt",
+       "out.txt",
+       "Invalid background color purple\r\n" + usage},
+      {"missing file",
+       {"/Tmissing.txt"},
+       "2> err.txt",
+       "err.txt",
+       "Cannot find/open missing.txt\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.ready()) << tmux.failure();
+    tmux.start_program({.args = c.args, .redirect = c.redirect, .env = wine_settings()});
+    std::optional<int> status = tmux.wait_for_exit(std::chrono::milliseconds(30000));
+    ASSERT_TRUE(status) << tmux.capture_text();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(read_file(tmux.work() / c.file), c.bytes);
+  }
+}
+
 struct SameBytesCase {
   const char* name;
   std::string tagline;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/keys.h"
 #include "console/posix/terminal_guard.h"
@@ -265,18 +266,23 @@ class TerminalConsole final : public ScreenConsole {
 }  // namespace
 
 std::unique_ptr<Console> make_terminal_console(int fd, const Environment& environment, bool utf8,
-                                               const TerminalTraits& traits) {
+                                               TerminalTraits traits) {
   if (isatty(fd) != 1) {
     close(fd);
     return nullptr;
+  }
+  // A cursor hidden with no way to show it again stays hidden at the
+  // shell's prompt after the run: such a terminal keeps its cursor.
+  if (traits.show_cursor.empty()) {
+    traits.hide_cursor.clear();
   }
   const TerminalSize size = terminal_size(fd);
   const bool colors = traits.colors > 0;
   const ConsoleLayout layout = choose_layout(
       size.columns, size.rows,
       colors && !user_declines_color(environment) ? Palette::color : Palette::black_and_white);
-  return std::make_unique<TerminalConsole>(fd, layout, size,
-                                           RenderStyle{utf8, colors, traits.colors >= 16}, traits);
+  return std::make_unique<TerminalConsole>(
+      fd, layout, size, RenderStyle{utf8, colors, traits.colors >= 16}, std::move(traits));
 }
 
 }  // namespace quiplet

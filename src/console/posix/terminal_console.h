@@ -14,8 +14,9 @@ namespace quiplet {
 /// end, drawn as `traits` allow. Glyphs go out in UTF-8 when `utf8`, else
 /// as ASCII stand-ins. The terminal's modes stay as they are until the
 /// first wait for a key; from then on it reads raw keys until the end.
-/// Nothing (and `fd` closed) when `fd` is not a terminal.
+/// The cursor is hidden only where it can be shown again. Nothing (and
+/// `fd` closed) when `fd` is not a terminal.
 std::unique_ptr<Console> make_terminal_console(int fd, const Environment& environment, bool utf8,
-                                               const TerminalTraits& traits);
+                                               TerminalTraits traits);
 
 }  // namespace quiplet

@@ -236,6 +236,21 @@ TEST_F(TerminalConsoleTest, TheDatabasesCursorSequencesAreUsed) {
   EXPECT_EQ(pty.shown(), "\x1b[0m\r\r\n\x1b[0m<show>");
 }
 
+TEST_F(TerminalConsoleTest, ACursorThatCannotBeShownAgainIsNeverHidden) {
+  TerminalTraits traits = ecma48_traits(environment);
+  traits.hide_cursor = "<hide>";
+  traits.show_cursor = "";
+  {
+    auto console = make_terminal_console(pty.open_terminal(), environment, true, traits);
+    console->set_cursor_shape(CursorShape::hidden);
+    console->clear_screen();
+    console->flush();
+    EXPECT_EQ(pty.shown(), "\x1b[0m\x1b[H\x1b[2J");
+    console->set_cursor_shape(CursorShape::normal);
+  }
+  EXPECT_EQ(pty.shown().find("<hide>"), std::string::npos);
+}
+
 TEST_F(TerminalConsoleTest, DrawsBeforeWaitingAndEndsOnAFreshLine) {
   {
     auto console = open();

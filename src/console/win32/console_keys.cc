@@ -27,17 +27,23 @@ constexpr VirtualKeyCode EXTENDED_KEYS[] = {
     {VK_DELETE, SCAN_DELETE},
 };
 
-// Keys that change others and give nothing themselves.
-constexpr WORD SILENT_KEYS[] = {VK_SHIFT,    VK_CONTROL,  VK_MENU,  VK_LSHIFT, VK_RSHIFT,
-                                VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU,  VK_CAPITAL,
-                                VK_NUMLOCK,  VK_SCROLL,   VK_LWIN,  VK_RWIN,   VK_APPS};
+/// A byte the PC takes as a control when it comes from the keyboard.
+bool is_control_byte(int byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
 
 /// The codes of one press of the key.
 std::vector<int> press_codes(const KEY_EVENT_RECORD& key) {
   const wchar_t ch = key.uChar.UnicodeChar;
   if (ch != 0) {
     const int byte = cp437_from_wide(ch);
-    return byte < 0 ? std::vector<int>{} : std::vector<int>{byte};
+    // The PC draws glyphs for its control bytes (a note for 13, an arrow
+    // for 27); typed, they are characters, and only the control itself,
+    // CR or ESC, is Enter or Esc.
+    if (byte < 0 || (ch >= 0x80 && is_control_byte(byte))) {
+      return {};
+    }
+    return {byte};
   }
   switch (key.wVirtualKeyCode) {
     case VK_ESCAPE:
@@ -56,14 +62,9 @@ std::vector<int> press_codes(const KEY_EVENT_RECORD& key) {
       return {0, known.scan_code};
     }
   }
-  for (WORD silent : SILENT_KEYS) {
-    if (silent == key.wVirtualKeyCode) {
-      return {};
-    }
-  }
-  if (key.wVirtualScanCode != 0) {
-    return {0, key.wVirtualScanCode & 0xFF};
-  }
+  // Any other key without a character gives nothing: the keyboard's own
+  // scan code is no PC code, and one of 13 or 27 would read as Enter or
+  // Esc.
   return {};
 }
 

@@ -57,7 +57,19 @@ TEST(ConsoleKeys, KeyEventsGiveThePcKeyboardCodes) {
       {"F11", VK_F11, 0x57, 0, true, 1, {0, SCAN_F11}},
       {"F12", VK_F12, 0x58, 0, true, 1, {0, SCAN_F12}},
       {"a held arrow", VK_LEFT, 0x4B, 0, true, 2, {0, SCAN_LEFT, 0, SCAN_LEFT}},
-      {"another key without a character", VK_PAUSE, 0x45, 0, true, 1, {0, 0x45}},
+      // Keys without a character that the PC's table does not hold give
+      // nothing, above all those whose scan codes are 13 and 27 (= and ]
+      // with Ctrl on a US layout): they are neither Enter nor Esc.
+      {"another key without a character", VK_PAUSE, 0x45, 0, true, 1, {}},
+      {"a key of scan code 0x0D", VK_OEM_PLUS, 0x0D, 0, true, 1, {}},
+      {"a key of scan code 0x1B", VK_OEM_6, 0x1B, 0, true, 1, {}},
+      // Typed or pasted glyphs of the control bytes 13 and 27, and of 8,
+      // are characters, not controls.
+      {"a note, the glyph of 13", 0, 0, L'\u266A', true, 1, {}},
+      {"a left arrow, the glyph of 27", 0, 0, L'\u2190', true, 1, {}},
+      {"the glyph of 8", 0, 0, L'\u25D8', true, 1, {}},
+      {"Ctrl+M, a carriage return", 'M', 0x32, L'\r', true, 1, {13}},
+      {"Ctrl+[, an escape", VK_OEM_4, 0x1A, 27, true, 1, {27}},
       {"Shift alone", VK_SHIFT, 0x2A, 0, true, 1, {}},
       {"Ctrl alone", VK_CONTROL, 0x1D, 0, true, 1, {}},
       {"Alt alone", VK_MENU, 0x38, 0, true, 1, {}},

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -24,6 +25,15 @@ class PosixStdStream : public StdStream {
       terminal_ = isatty(fd_) == 1;
     }
     return *terminal_;
+  }
+  // The terminal device itself, so that standard output and standard
+  // error opened on one terminal by different names compare equal.
+  std::optional<uint64_t> terminal_id() const override {
+    struct stat status {};
+    if (!is_terminal() || fstat(fd_, &status) != 0) {
+      return std::nullopt;
+    }
+    return static_cast<uint64_t>(status.st_rdev);
   }
   // The locale is asked only by a run that shows text from the code page,
   // not by --version.

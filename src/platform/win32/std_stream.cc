@@ -22,6 +22,8 @@ class ConsoleStdStream : public StdStream {
   void write(std::string_view text) override { append_crlf(pending_, text); }
   bool is_terminal() const override { return true; }
   bool shows_glyphs() const override { return true; }
+  // A process has one console, whichever of its handles writes to it.
+  std::optional<uint64_t> terminal_id() const override { return 0; }
 
   bool flush() override {
     if (pending_.empty()) {

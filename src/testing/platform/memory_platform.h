@@ -47,12 +47,18 @@ class MemoryStream : public StdStream {
   bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
   bool locale_utf8() const override { return utf8_locale_; }
+  std::optional<uint64_t> terminal_id() const override {
+    return terminal_ ? std::optional<uint64_t>(terminal_number) : std::nullopt;
+  }
   void write_unix(std::string_view text) override { bytes += text; }
   /// Stands for a stream whose writes fail (a full disk): the text is kept
   /// for the test to see, and flush() reports the loss.
   bool flush() override { return !writes_fail; }
   std::string bytes;
   bool writes_fail = false;
+  /// Which terminal a terminal stream shows on: streams of one number are
+  /// one terminal, as standard output and error at a prompt are.
+  uint64_t terminal_number = 1;
 
  private:
   bool glyphs_;
