@@ -17,6 +17,7 @@ enum class Message {
   cache_open_failed,
   cache_create_failed,
   nothing_to_draw,
+  invalid_color_when,
 };
 
 /// Writes `message`, then `name` (on a terminal its control bytes are
