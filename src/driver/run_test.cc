@@ -177,9 +177,16 @@ TEST_F(RunTest, VersionPrintsTheTitleLineAsUnixText) {
 }
 
 TEST_F(RunTest, GnuHelpIsTheUsageTextAsUnixTextWithStatusZero) {
-  const std::string unix_text = std::string(usage_text()) +
-                                "\nquiplet [/Td:\\path\\tagfile] --check\n"
-                                "       lists each line of tagfile that cannot be shown whole\n";
+  const std::string unix_text =
+      std::string(usage_text()) +
+      "\nquiplet [/Td:\\path\\tagfile] --check\n"
+      "       lists each line of tagfile that cannot be shown whole\n"
+      "quiplet [/Td:\\path\\tagfile] [/Fcolor] [/Bcolor] --print "
+      "[--color[=WHEN]]\n"
+      "       writes the box once to standard output as text, for a mail\n"
+      "       signature or a greeting; /O and /A are passed over; colour codes\n"
+      "       when WHEN is always, none when never, and by default (auto) when\n"
+      "       standard output is a terminal with colours and NO_COLOR is unset\n";
   EXPECT_EQ(run({"/Bpurple", "--help", "/?"}), 0);
   EXPECT_EQ(out.bytes, unix_text);
   EXPECT_EQ(console.cursor, CursorShape::normal);
