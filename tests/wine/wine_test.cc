@@ -132,6 +132,18 @@ TEST(WineConsole, BoxShowsOnTheConsoleWhenStandardOutputIsRedirected) {
   EXPECT_EQ(read_file(tmux.work() / "redirected.txt"), "");
 }
 
+// On the console --print writes characters: the box's lines show whatever
+// the console's code page, and no key is awaited.
+TEST(WineConsole, PrintWritesTheBoxAsCharactersAndEnds) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({"Colour me surprised"}));
+  tmux.start_program({.args = {"--print", "--color=never"}, .env = wine_settings()});
+  ASSERT_EQ(tmux.wait_for_exit(std::chrono::milliseconds(30000)), 0) << tmux.capture_text();
+  EXPECT_TRUE(tmux.wait_for_text("\xE2\x94\x82 Colour me surprised")) << tmux.capture_text();
+  EXPECT_TRUE(tmux.wait_for_text("\xE2\x94\x8C\xE2\x94\xA4 ")) << tmux.capture_text();
+}
+
 TEST(WineConsole, CtrlCAsAKeyCannotBeShownUnderWine) {
   GTEST_SKIP() << "wine ends a console program on Ctrl+C whatever its input mode, so Ctrl+C "
                   "as a key (code 3, processed input off) cannot be shown here; check it on "
