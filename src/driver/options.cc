@@ -174,8 +174,11 @@ ScanOutcome gnu_word_alone(const CommandLine& line) {
 
 ScanOutcome take_options(const CommandLine& line, RunSettings& settings, FileSystem& files,
                          const std::vector<FileId>& kept_files) {
-  settings.ansi_mode = line.ansi_mode && !print_requested(line);
-  for (const TypedPath& path : print_requested(line) ? std::vector<TypedPath>() : line.out_paths) {
+  // A run that prints writes no file: its /O and /A words are passed over.
+  const std::vector<TypedPath> no_paths;
+  const std::vector<TypedPath>& out_paths = print_requested(line) ? no_paths : line.out_paths;
+  settings.ansi_mode = line.ansi_mode && !out_paths.empty();
+  for (const TypedPath& path : out_paths) {
     if (!open_output(path, settings, files, kept_files)) {
       return ScanOutcome::output_failed;
     }
