@@ -38,7 +38,9 @@ int run_program(int argc, char** argv) {
 
   quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
   surroundings.places = places.get();
-  if (quiplet::print_requested(line) && quiplet::standard_output_shows_colors(*environment)) {
+  // Only --color=auto asks the terminal database, and only for a print.
+  if (quiplet::print_requested(line) && line.color_when == quiplet::ColorWhen::automatic &&
+      quiplet::standard_output_shows_colors(*environment)) {
     surroundings.out_colors = quiplet::StandardOutputColors::shown;
   }
   int status = quiplet::run_quiplet(line, surroundings);
