@@ -14,4 +14,10 @@ namespace quiplet {
 /// a detached console whose attached() is false.
 std::unique_ptr<Console> open_console(const Environment& environment);
 
+/// True when standard output is a terminal that shows colour sequences: on
+/// POSIX one whose entry in the terminal database has colours, on Windows a
+/// console that already takes the sequences. Only asked: nothing is sent
+/// to the terminal and none of its modes change.
+bool standard_output_shows_colors(const Environment& environment);
+
 }  // namespace quiplet

@@ -7,7 +7,7 @@
 namespace quiplet {
 
 ConsoleUse console_use(const CommandLine& line, const StdStream& out) {
-  if (gnu_word_alone(line) != ScanOutcome::go_on) {
+  if (gnu_word_alone(line) != ScanOutcome::go_on || print_requested(line)) {
     return ConsoleUse::none;
   }
   if (asks_for_output_file(line) && !out.is_terminal()) {

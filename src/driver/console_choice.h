@@ -24,7 +24,7 @@ enum class ConsoleUse {
 /// only when its standard output is the terminal too: otherwise it runs in
 /// a script, a pipe or a signature command, and the terminal it happens to
 /// have belongs to someone who is reading something else. A run that only
-/// answers --help or --version never takes it.
+/// answers --help or --version, and one that prints, never takes it.
 ConsoleUse console_use(const CommandLine& line, const StdStream& out);
 
 /// The console `console_use` chose for the run.

@@ -52,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{
             "OutputAfterVersion", {"--version", "/Abox.ans"}, Stdout::captured, ConsoleUse::none},
         ChoiceCase{"OutputBeforeHelp", {"/Obox.txt", "--help"}, Stdout::captured, ConsoleUse::none},
+        // A printed box is text on standard output, wherever that is.
+        ChoiceCase{
+            "PrintAtThePrompt", {"--print", "/Obox.txt"}, Stdout::terminal, ConsoleUse::none},
+        ChoiceCase{"PrintCaptured", {"--print"}, Stdout::captured, ConsoleUse::none},
         // An output file opened before the word keeps the run an output run.
         ChoiceCase{"OutputBeforeHelpAtThePrompt",
                    {"/Obox.txt", "--help"},

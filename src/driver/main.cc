@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal.h"
 #include "driver/check_run.h"
 #include "driver/console_choice.h"
 #include "driver/options.h"
@@ -37,6 +38,11 @@ int run_program(int argc, char** argv) {
 
   quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
   surroundings.places = places.get();
+  // Only --color=auto asks the terminal database, and only for a print.
+  if (quiplet::print_requested(line) && line.color_when == quiplet::ColorWhen::automatic &&
+      quiplet::standard_output_shows_colors(*environment)) {
+    surroundings.out_colors = quiplet::StandardOutputColors::shown;
+  }
   int status = quiplet::run_quiplet(line, surroundings);
 
   // Everything written reaches its stream before the terminal is given back.

@@ -13,6 +13,7 @@ constexpr std::string_view MESSAGE_TEXTS[] = {
     "Error opening QUIPLET.CFG",      // cache_open_failed
     "Error creating QUIPLET.CFG",     // cache_create_failed
     "No tagline can be drawn from ",  // nothing_to_draw
+    "Invalid --color value ",         // invalid_color_when
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ enum class Message {
   cache_open_failed,
   cache_create_failed,
   nothing_to_draw,
+  invalid_color_when,
 };
 
 /// A failure's message as it was written, so that it can be shown again

@@ -1,5 +1,8 @@
 #include "driver/options.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/ascii_case.h"
 
 namespace quiplet {
@@ -10,6 +13,8 @@ enum class WordKind {
   help,
   version,
   check,
+  print,
+  color_when,
   tag_path,
   output,
   ansi_output,
@@ -36,6 +41,12 @@ WordKind kind_of(const std::string& word) {
   if (word == "--check") {
     return WordKind::check;
   }
+  if (word == "--print") {
+    return WordKind::print;
+  }
+  if (word == "--color" || begins_with(word, "--color=")) {
+    return WordKind::color_when;
+  }
   if (begins_with(word, "/t")) {
     return WordKind::tag_path;
   }
@@ -57,6 +68,24 @@ WordKind kind_of(const std::string& word) {
 /// The rest of a word after its option's two characters.
 std::string value_of(const std::string& word) {
   return word.size() > 2 ? word.substr(2) : std::string();
+}
+
+/// Takes a --color word (lowered): bare, it means always, as with ls and
+/// grep.
+void take_color_when(const std::string& word, CommandLine& line) {
+  constexpr std::string_view bare = "--color";
+  const std::string_view value =
+      std::string_view(word).substr(std::min(word.size(), bare.size() + 1));
+  line.unknown_color_when.reset();
+  if (word == bare || value == "always") {
+    line.color_when = ColorWhen::always;
+  } else if (value == "never") {
+    line.color_when = ColorWhen::never;
+  } else if (value == "auto") {
+    line.color_when = ColorWhen::automatic;
+  } else {
+    line.unknown_color_when = std::string(value);
+  }
 }
 
 /// Opens `path` for the box; a file opened earlier stays open and empty.
@@ -97,6 +126,12 @@ CommandLine parse_words(const std::vector<std::string>& words) {
       case WordKind::check:
         line.check = true;
         break;
+      case WordKind::print:
+        line.print = true;
+        break;
+      case WordKind::color_when:
+        take_color_when(word, line);
+        break;
       case WordKind::tag_path:
         line.tag_path = path;
         break;
@@ -123,8 +158,12 @@ bool check_requested(const CommandLine& line) {
   return line.check && line.ending == ScanOutcome::go_on;
 }
 
+bool print_requested(const CommandLine& line) {
+  return line.print && !check_requested(line) && line.ending == ScanOutcome::go_on;
+}
+
 bool asks_for_output_file(const CommandLine& line) {
-  return !line.out_paths.empty();
+  return !line.out_paths.empty() && !print_requested(line);
 }
 
 ScanOutcome gnu_word_alone(const CommandLine& line) {
@@ -135,8 +174,11 @@ ScanOutcome gnu_word_alone(const CommandLine& line) {
 
 ScanOutcome take_options(const CommandLine& line, RunSettings& settings, FileSystem& files,
                          const std::vector<FileId>& kept_files) {
-  settings.ansi_mode = line.ansi_mode;
-  for (const TypedPath& path : line.out_paths) {
+  // A run that prints writes no file: its /O and /A words are passed over.
+  const std::vector<TypedPath> no_paths;
+  const std::vector<TypedPath>& out_paths = print_requested(line) ? no_paths : line.out_paths;
+  settings.ansi_mode = line.ansi_mode && !out_paths.empty();
+  for (const TypedPath& path : out_paths) {
     if (!open_output(path, settings, files, kept_files)) {
       return ScanOutcome::output_failed;
     }

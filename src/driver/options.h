@@ -11,6 +11,13 @@
 
 namespace quiplet {
 
+/// When --print writes its box with colour sequences.
+enum class ColorWhen {
+  automatic,  // when standard output is a terminal that shows colours
+  always,
+  never,
+};
+
 enum class ScanOutcome {
   go_on,          // every word taken
   show_usage,     // /? or /help: the usage screen, status 1
@@ -28,6 +35,13 @@ struct CommandLine {
   ScanOutcome ending = ScanOutcome::go_on;
   /// --check stood among the words taken.
   bool check = false;
+  /// --print stood among the words taken.
+  bool print = false;
+  /// The last --color word's choice.
+  ColorWhen color_when = ColorWhen::automatic;
+  /// The value of the last --color word when it names no choice; reported
+  /// as a colour name that is no colour is.
+  std::optional<std::string> unknown_color_when;
   /// The last /T word's path, else the default.
   TypedPath tag_path;
   /// Every /O or /A word's path, in the order typed.
@@ -47,9 +61,14 @@ CommandLine parse_words(const std::vector<std::string>& words);
 /// options: it opens no output file.
 bool check_requested(const CommandLine& line);
 
+/// Whether the words ask for --print: the word stands among them, and
+/// neither --check nor a word that ends the reading does. Such a run writes
+/// its box once to standard output as text and passes over /O and /A.
+bool print_requested(const CommandLine& line);
+
 /// True when the run will open an output file: an /O or /A word stands
-/// before any word that ends the reading. Known before the console is
-/// opened.
+/// before any word that ends the reading, and the run does not print.
+/// Known before the console is opened.
 bool asks_for_output_file(const CommandLine& line);
 
 /// show_help or show_version when the reading ends at --help or --version
@@ -60,7 +79,8 @@ ScanOutcome gnu_word_alone(const CommandLine& line);
 /// Takes what the words ask for into `settings`, opening the output files
 /// in the order typed; one that is among `kept_files` (the tagline file,
 /// the cache file) is refused like one that cannot be opened, before
-/// anything in it changes, and no later one is opened. Returns
+/// anything in it changes, and no later one is opened. A run that prints
+/// opens none. Returns
 /// output_failed then, else the word that ended the reading.
 ScanOutcome take_options(const CommandLine& line, RunSettings& settings, FileSystem& files,
                          const std::vector<FileId>& kept_files);

@@ -192,5 +192,65 @@ TEST(CheckRequested, WhenTheWordStandsAndNoWordEndsTheScan) {
   }
 }
 
+// --check wins over --print, and so do the words that end the reading; a
+// run that prints opens none of its /O and /A files.
+TEST(PrintRequested, WhenTheWordStandsAndNeitherACheckNorAnEndingWordDoes) {
+  const struct {
+    std::vector<std::string> words;
+    bool print;
+    bool output_file;
+  } cases[] = {
+      {{"q", "--print"}, true, false},
+      {{"q", "/Obox.txt", "--PRINT", "/Abox.ans"}, true, false},
+      {{"q", "/Obox.txt"}, false, true},
+      {{"q", "--print", "--check"}, false, false},
+      {{"q", "--print", "/?"}, false, false},
+      {{"q", "--version", "--print"}, false, false},
+      {{"q", "--printed"}, false, false},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse_words(c.words);
+    EXPECT_EQ(print_requested(line), c.print) << testing::PrintToString(c.words);
+    EXPECT_EQ(asks_for_output_file(line), c.output_file) << testing::PrintToString(c.words);
+  }
+}
+
+TEST(PrintRequested, OpensNoOutputFile) {
+  MemoryFileSystem files;
+  RunSettings settings;
+  EXPECT_EQ(
+      take_options(parse_words({"q", "/Abox.ans", "--print", "/Obox.txt"}), settings, files, {}),
+      ScanOutcome::go_on);
+  EXPECT_EQ(settings.out_file, nullptr);
+  EXPECT_FALSE(settings.ansi_mode);
+  EXPECT_FALSE(files.exists("box.ans"));
+  EXPECT_FALSE(files.exists("box.txt"));
+}
+
+TEST(ColorWhen, TheLastColorWordDecidesAndAnUnknownValueIsKept) {
+  const struct {
+    std::vector<std::string> words;
+    ColorWhen when;
+    std::optional<std::string> unknown;
+  } cases[] = {
+      {{"q"}, ColorWhen::automatic, {}},
+      {{"q", "--color"}, ColorWhen::always, {}},
+      {{"q", "--color=always"}, ColorWhen::always, {}},
+      {{"q", "--COLOR=Never"}, ColorWhen::never, {}},
+      {{"q", "--color=never", "--color=auto"}, ColorWhen::automatic, {}},
+      {{"q", "--color=never", "--color"}, ColorWhen::always, {}},
+      {{"q", "--color=sometimes"}, ColorWhen::automatic, "sometimes"},
+      {{"q", "--color="}, ColorWhen::automatic, ""},
+      {{"q", "--color=Sometimes", "--color=never"}, ColorWhen::never, {}},
+      {{"q", "--color=never", "--color=yes"}, ColorWhen::never, "yes"},
+      {{"q", "--colors"}, ColorWhen::automatic, {}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse_words(c.words);
+    EXPECT_EQ(line.color_when, c.when) << testing::PrintToString(c.words);
+    EXPECT_EQ(line.unknown_color_when, c.unknown) << testing::PrintToString(c.words);
+  }
+}
+
 }  // namespace
 }  // namespace quiplet

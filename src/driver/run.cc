@@ -26,13 +26,25 @@
 namespace quiplet {
 namespace {
 
+/// How a failure ends the run once its message is written.
+enum class FailureEnd {
+  /// The usage screen follows: the user is at the prompt or in a script of
+  /// the DOS kind.
+  with_usage,
+  /// The message alone, on standard error: standard output is text someone
+  /// keeps (a signature, a greeting), and a failure leaves it empty.
+  message_only,
+};
+
 /// The one way a failure ends the run: its message (none for /?) has been
-/// written; the usage screen follows, then the message again where the
-/// usage text scrolled it off the terminal, and status 1. Files still open
-/// are closed as the run's objects go.
-int error_exit(Surroundings& s, const FailureMessage& message = {}) {
-  show_usage(s.out, s.console);
-  show_again_below_usage(message, s.out);
+/// written; unless the run prints, the usage screen follows, then the
+/// message again where the usage text scrolled it off the terminal. Status
+/// 1. Files still open are closed as the run's objects go.
+int error_exit(FailureEnd end, Surroundings& s, const FailureMessage& message = {}) {
+  if (end == FailureEnd::with_usage) {
+    show_usage(s.out, s.console);
+    show_again_below_usage(message, s.out);
+  }
   return 1;
 }
 
@@ -160,9 +172,40 @@ void use_file_defaults(RunSettings& settings, const ColorSet& screen_defaults,
   }
 }
 
+/// Whether --print writes colour sequences: always or never as asked, and
+/// by default when standard output is a terminal that shows colours and
+/// the user has not declined them (NO_COLOR).
+BoxForm printed_form(ColorWhen when, Surroundings& s) {
+  switch (when) {
+    case ColorWhen::always:
+      return BoxForm::ansi;
+    case ColorWhen::never:
+      return BoxForm::plain;
+    case ColorWhen::automatic:
+      break;
+  }
+  const bool colors =
+      s.out_colors == StandardOutputColors::shown && !user_declines_color(s.environment);
+  return colors ? BoxForm::ansi : BoxForm::plain;
+}
+
+/// What a run's words make of it.
+struct RunKind {
+  /// --print: the box once on standard output as text of this system.
+  bool print = false;
+  ColorWhen color_when = ColorWhen::automatic;
+
+  FailureEnd failure_end() const {
+    return print ? FailureEnd::message_only : FailureEnd::with_usage;
+  }
+};
+
 /// Where the passes put the box: the last output file when one is open,
-/// else the screen, else standard output.
-PassTarget pass_target(const RunSettings& settings, Surroundings& s) {
+/// else the screen, else standard output; printed, as text of this system.
+PassTarget pass_target(const RunSettings& settings, const RunKind& kind, Surroundings& s) {
+  if (kind.print) {
+    return PassTarget{s.console, s.out, nullptr, printed_form(kind.color_when, s), BoxText::system};
+  }
   return PassTarget{s.console, s.out, settings.out_file.get(),
                     settings.ansi_mode ? BoxForm::ansi : BoxForm::plain};
 }
@@ -189,6 +232,7 @@ int answer_gnu_word(ScanOutcome word, Surroundings& s) {
 
 /// What a run has opened and settled once its checks have passed.
 struct Run {
+  RunKind kind;
   RunSettings settings;
   FoundTagline found;
   CachePlace cache;
@@ -212,33 +256,46 @@ std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s
     case ScanOutcome::go_on:
       break;
     case ScanOutcome::show_usage:
-      return error_exit(s);
+      return error_exit(FailureEnd::with_usage, s);
     case ScanOutcome::show_help:
     case ScanOutcome::show_version:
       return answer_gnu_word(outcome, s);
     case ScanOutcome::output_failed:
-      return error_exit(s, report(s.err, Message::cannot_open, run.settings.out_path.shown));
+      return error_exit(run.kind.failure_end(), s,
+                        report(s.err, Message::cannot_open, run.settings.out_path.shown));
   }
   if (output_is_new_cache(run.settings, run.cache, cache_before, s)) {
-    return error_exit(s, report(s.err, Message::cannot_open, run.settings.out_path.shown));
+    return error_exit(run.kind.failure_end(), s,
+                      report(s.err, Message::cannot_open, run.settings.out_path.shown));
   }
   return std::nullopt;
 }
 
 /// The colours, the tagline file and its count, each reported in its turn.
 /// An exit status when the run ends here.
-std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Surroundings& s) {
+std::optional<int> check_settings(const CommandLine& line, const ColorSet& screen_defaults,
+                                  Run& run, Surroundings& s) {
   RunSettings& settings = run.settings;
-  if (settings.ansi_mode) {
+  const FailureEnd failure_end = run.kind.failure_end();
+  // A printed box carries the colours an /A file does.
+  if (settings.ansi_mode || run.kind.print) {
     use_file_defaults(settings, screen_defaults, s.environment);
+  }
+  // The colour messages go where the usage text goes, or with the other
+  // messages when a printed box keeps standard output for itself.
+  StdStream& color_stream = run.kind.print ? s.err : s.out;
+  if (line.unknown_color_when) {
+    return error_exit(failure_end, s,
+                      report(color_stream, Message::invalid_color_when, *line.unknown_color_when));
   }
   // The colour messages name what the user typed: on a terminal its
   // control bytes are shown, never obeyed.
-  MessageSink color_message(s.out);
+  MessageSink color_message(color_stream);
   std::optional<ColorChoice> colors =
       validate_colors(settings.bg_name, settings.fg_name, color_message);
   if (!colors) {
-    return error_exit(s, color_message.message());
+    color_stream.flush();
+    return error_exit(failure_end, s, color_message.message());
   }
   settings.colors = *colors;
   // A file found elsewhere is named by where it was found.
@@ -246,16 +303,16 @@ std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Sur
     settings.tag_path.shown = run.found.path;
   }
   if (!run.found.file) {
-    return error_exit(s, report(s.err, Message::cannot_open, settings.tag_path.shown));
+    return error_exit(failure_end, s, report(s.err, Message::cannot_open, settings.tag_path.shown));
   }
   prepare_cache_place(run.cache, s);
   run.count = obtain_count(*run.found.file, run.cache, s);
   if (run.count.status == CacheStatus::open_failed) {
-    return error_exit(s, report(s.err, Message::cache_open_failed));
+    return error_exit(failure_end, s, report(s.err, Message::cache_open_failed));
   }
   if (run.count.status == CacheStatus::create_failed ||
       run.count.status == CacheStatus::not_permitted) {
-    return error_exit(s, report(s.err, Message::cache_create_failed));
+    return error_exit(failure_end, s, report(s.err, Message::cache_create_failed));
   }
   return std::nullopt;
 }
@@ -270,10 +327,11 @@ int draw_loop(Run& run, Surroundings& s) {
     std::optional<DrawnTagline> drawn =
         draw_checking_count(tagline_file, run.count, run.cache, previous_second, s);
     if (!drawn) {
-      return error_exit(s, report(s.err, Message::nothing_to_draw, run.settings.tag_path.shown));
+      return error_exit(run.kind.failure_end(), s,
+                        report(s.err, Message::nothing_to_draw, run.settings.tag_path.shown));
     }
-    PassEnd end = present_tagline(pass_target(run.settings, s), run.settings.colors, *drawn,
-                                  run.count.line_count);
+    PassEnd end = present_tagline(pass_target(run.settings, run.kind, s), run.settings.colors,
+                                  *drawn, run.count.line_count);
     if (end == PassEnd::write_failed) {
       // The command line was right, so no usage screen: only what failed.
       report(
@@ -301,12 +359,13 @@ int run_quiplet(const CommandLine& line, Surroundings& s) {
   // given back.
   CursorGuard cursor(s.console);
   Run run;
+  run.kind = RunKind{print_requested(line), line.color_when};
   run.settings.bg_name = screen_defaults.bg_name;
   run.settings.fg_name = screen_defaults.fg_name;
   if (std::optional<int> status = open_files(line, run, s)) {
     return *status;
   }
-  if (std::optional<int> status = check_settings(screen_defaults, run, s)) {
+  if (std::optional<int> status = check_settings(line, screen_defaults, run, s)) {
     return *status;
   }
   return draw_loop(run, s);

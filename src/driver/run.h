@@ -14,6 +14,10 @@
 
 namespace quiplet {
 
+/// Whether standard output is a terminal that shows colours, as --print's
+/// --color=auto asks.
+enum class StandardOutputColors { none, shown };
+
 /// Everything a run is given besides its words.
 struct Surroundings {
   Console& console;
@@ -25,10 +29,13 @@ struct Surroundings {
   /// Where a run that names no tagline file looks when the current
   /// directory holds none; without them, it looks nowhere else.
   DefaultPlaces* places = nullptr;
+  /// Asked only by a run that prints.
+  StandardOutputColors out_colors = StandardOutputColors::none;
 };
 
 /// Runs the program on what its words ask for and returns the exit status:
-/// 0 after Esc or once the box is written, 1 after the usage screen.
+/// 0 after Esc or once the box is written, 1 after the usage screen, and 1
+/// after a failure of --print, which writes its message alone.
 int run_quiplet(const CommandLine& line, Surroundings& surroundings);
 
 }  // namespace quiplet

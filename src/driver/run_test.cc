@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -280,9 +282,16 @@ TEST_F(RunTest, VersionPrintsTheTitleLineAsUnixText) {
 }
 
 TEST_F(RunTest, GnuHelpIsTheUsageTextAsUnixTextWithStatusZero) {
-  const std::string unix_text = std::string(usage_text()) +
-                                "\nquiplet [/Td:\\path\\tagfile] --check\n"
-                                "       lists each line of tagfile that cannot be shown whole\n";
+  const std::string unix_text =
+      std::string(usage_text()) +
+      "\nquiplet [/Td:\\path\\tagfile] --check\n"
+      "       lists each line of tagfile that cannot be shown whole\n"
+      "quiplet [/Td:\\path\\tagfile] [/Fcolor] [/Bcolor] --print "
+      "[--color[=WHEN]]\n"
+      "       writes the box once to standard output as text, for a mail\n"
+      "       signature or a greeting; /O and /A are passed over; colour codes\n"
+      "       when WHEN is always, none when never, and by default (auto) when\n"
+      "       standard output is a terminal with colours and NO_COLOR is unset\n";
   EXPECT_EQ(run({"/Bpurple", "--help", "/?"}), 0);
   EXPECT_EQ(out.bytes, unix_text);
   EXPECT_EQ(console.cursor, CursorShape::normal);
@@ -552,6 +561,152 @@ TEST_F(RunTest, RecordWithNothingToDrawIsCountedAgain) {
   EXPECT_NE(files.contents("out.txt").find("of 3"), std::string::npos);
   EXPECT_EQ(files.contents("quiplet.cfg"), "000000200000003");
 }
+
+/// A run of --print as the program makes it: no terminal of its own,
+/// standard output a pipe of a UTF-8 locale unless told otherwise.
+class PrintTest : public RunTest {
+ protected:
+  PrintTest() { console.detached = true; }
+
+  int print(std::vector<std::string> words,
+            StandardOutputColors colors = StandardOutputColors::none) {
+    words.insert(words.begin(), "quiplet");
+    Surroundings s{console, files, clock, environment, pipe, err};
+    s.out_colors = colors;
+    return run_quiplet(parse_words(words), s);
+  }
+
+  /// The /O file the same words make, turned into UTF-8 text with line
+  /// feeds alone.
+  std::string as_file_in_utf8(const std::vector<std::string>& words) {
+    MemoryConsole other;
+    MemoryFileSystem fs;
+    fs.add_file("TAGLINES.TXT", files.contents("TAGLINES.TXT"));
+    MemoryStream o;
+    MemoryStream e;
+    Surroundings s{other, fs, clock, environment, o, e};
+    std::vector<std::string> file_words = {"quiplet", "/Oout.txt"};
+    file_words.insert(file_words.end(), words.begin(), words.end());
+    EXPECT_EQ(run_quiplet(parse_words(file_words), s), 0);
+    std::string text;
+    for (char c : fs.contents("out.txt")) {
+      if (c != '\r') {
+        text += c == '\n' ? std::string("\n") : std::string(cp437_glyph(static_cast<uint8_t>(c)));
+      }
+    }
+    return text;
+  }
+
+  MemoryStream pipe{/*glyphs=*/false, /*terminal=*/false, /*utf8_locale=*/true};
+};
+
+TEST_F(PrintTest, TheBoxOfAnOutputFileAsTextAndNoOutputFileOpened) {
+  files.add_file("TAGLINES.TXT", "caf\x82 \xC4 \x1B[2J\r\n");
+  EXPECT_EQ(print({"/Oout.txt", "--print", "/Aout.ans"}), 0);
+  EXPECT_EQ(pipe.bytes, as_file_in_utf8({}));
+  EXPECT_EQ(err.bytes, "");
+  EXPECT_FALSE(files.exists("out.txt"));
+  EXPECT_FALSE(files.exists("out.ans"));
+  // The count is kept as by any run.
+  EXPECT_EQ(files.contents("quiplet.cfg"), "000000130000001");
+}
+
+struct PrintFailure {
+  const char* name;
+  std::vector<std::string> words;
+  std::string err;
+};
+
+class PrintFailureTest : public PrintTest, public ::testing::WithParamInterface<PrintFailure> {};
+
+TEST_P(PrintFailureTest, MessageOnStandardErrorAloneAndStatusOne) {
+  const PrintFailure& f = GetParam();
+  files.add_file("empty.txt", "");
+  EXPECT_EQ(print(f.words), 1);
+  EXPECT_EQ(pipe.bytes, "");
+  EXPECT_EQ(err.bytes, f.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, PrintFailureTest,
+    ::testing::Values(
+        PrintFailure{
+            "BadForeground", {"--print", "/Fpurple"}, "Invalid foreground color purple\r\n"},
+        PrintFailure{
+            "BadBackground", {"/Byellow", "--print"}, "Invalid background color yellow\r\n"},
+        PrintFailure{"BadColorWhen",
+                     {"--print", "--color=sometimes"},
+                     "Invalid --color value sometimes\r\n"},
+        PrintFailure{"MissingTagFile", {"--print", "/Tnone.txt"}, "Cannot find/open none.txt\r\n"},
+        PrintFailure{
+            "EmptyFile", {"--print", "/Tempty.txt"}, "No tagline can be drawn from empty.txt\r\n"}),
+    [](const ::testing::TestParamInfo<PrintFailure>& info) { return info.param.name; });
+
+TEST_F(PrintTest, FailuresOfOtherRunsKeepTheirUsageText) {
+  EXPECT_EQ(print({"--print", "/?"}), 1);
+  EXPECT_EQ(pipe.bytes, usage());
+  EXPECT_EQ(err.bytes, "");
+  pipe.bytes.clear();
+  // An unknown --color value is met as a bad colour name is.
+  EXPECT_EQ(print({"--color=sometimes"}), 1);
+  EXPECT_EQ(pipe.bytes, "Invalid --color value sometimes\r\n" + usage());
+}
+
+struct ColorCase {
+  const char* name;
+  std::vector<std::string> words;
+  StandardOutputColors terminal;
+  bool no_color;
+  /// The sequence that opens each row, or "" for none.
+  std::string opening;
+};
+
+void PrintTo(const ColorCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PrintColorTest : public PrintTest, public ::testing::WithParamInterface<ColorCase> {};
+
+TEST_P(PrintColorTest, ColourSequencesAsAnAnsiFileCarriesThem) {
+  const ColorCase& c = GetParam();
+  if (c.no_color) {
+    environment.variables["NO_COLOR"] = "1";
+  }
+  EXPECT_EQ(print(c.words, c.terminal), 0);
+  const size_t escapes =
+      static_cast<size_t>(std::count(pipe.bytes.begin(), pipe.bytes.end(), '\x1b'));
+  if (c.opening.empty()) {
+    EXPECT_EQ(escapes, 0u) << pipe.bytes;
+  } else {
+    // Five rows, each opened and closed.
+    EXPECT_EQ(escapes, 10u) << pipe.bytes;
+    EXPECT_NE(pipe.bytes.find(c.opening), std::string::npos) << pipe.bytes;
+  }
+}
+
+constexpr auto SHOWN = StandardOutputColors::shown;
+constexpr auto NONE = StandardOutputColors::none;
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, PrintColorTest,
+    ::testing::Values(
+        ColorCase{"AutoOnAColourTerminal", {"--print"}, SHOWN, false, "\x1b[46;37;1m"},
+        ColorCase{"AutoElsewhere", {"--print", "--color=auto"}, NONE, false, ""},
+        ColorCase{"AutoWithNoColor", {"--print"}, SHOWN, true, ""},
+        ColorCase{"AlwaysIntoAPipe", {"--print", "--color=always"}, NONE, false, "\x1b[46;37;1m"},
+        ColorCase{"BareColor",
+                  {"--color", "--print", "/Fyellow", "/Bblue"},
+                  NONE,
+                  false,
+                  "\x1b[44;33;1m"},
+        ColorCase{"AlwaysWithNoColorTakesItsDefaults",
+                  {"--print", "--color"},
+                  NONE,
+                  true,
+                  "\x1b[40;37;1m"},
+        ColorCase{
+            "NeverOnAColourTerminal", {"--print", "--color=never", "/Fred"}, SHOWN, false, ""}),
+    [](const ::testing::TestParamInfo<ColorCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quiplet

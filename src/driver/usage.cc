@@ -37,7 +37,12 @@ constexpr std::string_view USAGE_FOOT =
 // --help adds the words of its own kind that the DOS usage screen predates.
 constexpr std::string_view GNU_WORDS_TEXT =
     "\nquiplet [/Td:\\path\\tagfile] --check\n"
-    "       lists each line of tagfile that cannot be shown whole\n";
+    "       lists each line of tagfile that cannot be shown whole\n"
+    "quiplet [/Td:\\path\\tagfile] [/Fcolor] [/Bcolor] --print [--color[=WHEN]]\n"
+    "       writes the box once to standard output as text, for a mail\n"
+    "       signature or a greeting; /O and /A are passed over; colour codes\n"
+    "       when WHEN is always, none when never, and by default (auto) when\n"
+    "       standard output is a terminal with colours and NO_COLOR is unset\n";
 
 constexpr size_t BOTH_COLUMN = 18;
 constexpr size_t FG_ONLY_COLUMN = 15;

@@ -17,7 +17,7 @@ std::string_view usage_text();
 void show_usage(StdStream& out, Console& console);
 
 /// Writes the usage text as GNU tools write their help, followed by the
-/// lines of --check: line feeds alone,
+/// lines of --check and --print: line feeds alone,
 /// and in a UTF-8 locale the code-page-437 characters as UTF-8. Then sets
 /// the console back as show_usage() does. False when the text did not
 /// arrive.

@@ -41,6 +41,14 @@ class StdStream : public TextSink {
   /// a Unix reader rather than a DOS one (--help and --version, and text
   /// for a UTF-8 locale).
   virtual void write_unix(std::string_view bytes) { write(bytes); }
+  /// True when the text of this system (on POSIX the locale's encoding, on
+  /// Windows UTF-8) holds `character`, one UTF-8 character.
+  virtual bool system_text_holds(std::string_view /*character*/) const { return true; }
+  /// Writes UTF-8 text as a reader on this system takes text: on POSIX in
+  /// the locale's encoding, a character it lacks as '?', with line feeds
+  /// alone; on Windows in UTF-8 with CR LF, or as characters on the
+  /// console.
+  virtual void write_system_text(std::string_view utf8) { write_unix(utf8); }
   /// Hands on what was written. False when any text written to the stream
   /// so far did not arrive (a full disk, /dev/full): what the program was
   /// asked for is then lost, and it must not end as if it had succeeded.

@@ -5,36 +5,11 @@
 
 #include "console/terminal_text.h"
 #include "present/box.h"
+#include "present/box_text.h"
 #include "present/display.h"
 
 namespace quiplet {
 namespace {
-
-/// The box as text for a Unix reader in a UTF-8 locale (a pipe, a mail
-/// from cron): every byte but the line feeds as its glyph, so no byte of a
-/// tagline reaches the reader as a control.
-void write_box_as_glyphs(const TaglineBox& box, StdStream& out) {
-  class CollectedText : public TextSink {
-   public:
-    void write(std::string_view text) override { bytes.append(text); }
-    std::string bytes;
-  } collected;
-  write_box(collected, BoxForm::plain, ColorChoice{}, box);
-  out.write_unix(cp437_in_form(collected.bytes, Cp437Form::glyphs));
-}
-
-/// Where the box goes when there is no terminal to show it on and no output
-/// file: standard output, laid out as in a file; in a UTF-8 locale as UTF-8
-/// text with Unix line ends. A terminal reading it gets glyphs, never raw
-/// bytes of the tagline.
-void write_box_to_standard_output(const TaglineBox& box, StdStream& out) {
-  if (!out.is_terminal() && unix_text_form(out) == Cp437Form::glyphs) {
-    write_box_as_glyphs(box, out);
-    return;
-  }
-  OwnTextSink own_text(out);
-  write_box(own_text, BoxForm::plain, ColorChoice{}, box);
-}
 
 /// The box for an output file that is a terminal (/O/dev/tty): written as
 /// the screen would show it, every byte of the tagline as its glyph, so
@@ -65,7 +40,7 @@ PassEnd present_tagline(const PassTarget& target, const ColorChoice& colors,
     return file.finish() ? PassEnd::done : PassEnd::write_failed;
   }
   if (!console.attached()) {
-    write_box_to_standard_output(box, target.out);
+    write_box_as_text(target.out, target.text, target.form, colors, box);
     return target.out.flush() ? PassEnd::done : PassEnd::write_failed;
   }
   return show_box(console, box) ? PassEnd::another : PassEnd::done;

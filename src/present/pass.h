@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "platform/file_system.h"
 #include "platform/text_sink.h"
+#include "present/box_text.h"
 #include "present/colors.h"
 #include "present/output_writer.h"
 #include "source/draw.h"
@@ -21,7 +22,10 @@ struct PassTarget {
   StdStream& out;
   /// The /O or /A file, or null; the box goes here instead of the screen.
   OutputFile* out_file = nullptr;
+  /// How the box is written to the output file or standard output.
   BoxForm form = BoxForm::plain;
+  /// How standard output takes the box.
+  BoxText text = BoxText::run_without_terminal;
 };
 
 enum class PassEnd {
@@ -31,8 +35,8 @@ enum class PassEnd {
 };
 
 /// Clears the screen, applies `colors`, frames the tagline and shows the box
-/// and waits for Enter or Esc, or writes it once to the output file or
-/// standard output.
+/// and waits for Enter or Esc, or writes it once to the output file or,
+/// when the console is detached, to standard output.
 PassEnd present_tagline(const PassTarget& target, const ColorChoice& colors,
                         const DrawnTagline& drawn, uint16_t line_count);
 

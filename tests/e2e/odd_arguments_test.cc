@@ -18,6 +18,16 @@ const std::string TAGLINE = twelve_equal_taglines().front();
 const std::string LONG_VALUE(100'000, 'L');
 const std::string LONG_VALUE_LOWERED(100'000, 'l');
 
+/// "./" 100 times: a path of 200 characters, well past the 79 of a DOS
+/// path, that leads to the directory it starts in.
+std::string long_way_here() {
+  std::string way;
+  for (int i = 0; i < 100; ++i) {
+    way += "./";
+  }
+  return way;
+}
+
 struct WordCase {
   const char* name;
   std::vector<std::string> words;
@@ -94,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                  .words = {"/O" + LONG_VALUE},
                  .status = 1,
                  .err = "Cannot find/open " + LONG_VALUE_LOWERED + "\r\n"},
+        WordCase{
+            .name = "PathsFarLongerThanADosPath",
+            .words = {"/T" + long_way_here() + "TAGLINES.TXT", "/O" + long_way_here() + "out.txt"},
+            .box_file = "out.txt"},
         WordCase{.name = "LongColourName",
                  .words = {"/F" + LONG_VALUE},
                  .status = 1,

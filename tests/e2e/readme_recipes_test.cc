@@ -14,6 +14,7 @@
 
 #include "expected.h"
 #include "file_state.h"
+#include "picture.h"
 #include "present/title.h"
 #include "quiplet_process.h"
 #include "unprivileged.h"
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 
 const char* const PROFILE_RECIPE = "shell profile";
 const char* const FORTUNE_RECIPE = "fortune file";
+const char* const SIGNATURE_RECIPE = "mail signature";
 
 // Twelve lines of 30 characters and a line feed: 372 bytes.
 const std::string RECORD_OF_TWELVE = "000003720000012";
@@ -51,15 +53,26 @@ std::vector<std::string> source_lines(const char* name) {
   return lines_of(read_file(fs::path(QUIPLET_SOURCE_DIR) / name));
 }
 
-/// The lines of the code block under "<!-- recipe: NAME -->" in the README.
-std::vector<std::string> readme_recipe(const std::string& name) {
+/// The lines of the `nth` code block (0 for the first) after "<!-- recipe:
+/// NAME -->" in the README; the first must follow the mark directly.
+std::vector<std::string> readme_recipe(const std::string& name, int nth = 0) {
   const std::vector<std::string> lines = source_lines("README.md");
   auto marker = std::find(lines.begin(), lines.end(), "<!-- recipe: " + name + " -->");
-  if (marker == lines.end() || std::next(marker) == lines.end() || *std::next(marker) != "```sh") {
+  if (marker == lines.end() || std::next(marker) == lines.end() ||
+      !std::next(marker)->starts_with("```")) {
     return {};
   }
+  auto fence = std::next(marker);
+  for (int skipped = 0; skipped < nth; ++skipped) {
+    fence = std::find(std::next(fence), lines.end(), "```");
+    fence = std::find_if(fence == lines.end() ? fence : std::next(fence), lines.end(),
+                         [](const std::string& line) { return line.starts_with("```"); });
+    if (fence == lines.end()) {
+      return {};
+    }
+  }
   std::vector<std::string> recipe;
-  for (auto line = marker + 2; line != lines.end() && *line != "```"; ++line) {
+  for (auto line = std::next(fence); line != lines.end() && *line != "```"; ++line) {
     recipe.push_back(*line);
   }
   return recipe;
@@ -109,7 +122,7 @@ TEST(Recipes, ManualPageAndInstructionsShowTheReadmeLines) {
   std::vector<std::string> manual = source_lines("docs/quiplet.1");
   std::transform(manual.begin(), manual.end(), manual.begin(), as_typed);
   const std::vector<std::string> instructions = source_lines("docs/QUIPLET.DOC");
-  for (const char* name : {PROFILE_RECIPE, FORTUNE_RECIPE}) {
+  for (const char* name : {PROFILE_RECIPE, FORTUNE_RECIPE, SIGNATURE_RECIPE}) {
     const std::vector<std::string> recipe = readme_recipe(name);
     ASSERT_FALSE(recipe.empty()) << "the README has no recipe \"" << name << "\"";
     EXPECT_TRUE(holds_block(manual, recipe, "")) << name << " in docs/quiplet.1";
@@ -307,6 +320,46 @@ TEST(Recipes, ProfileRecipeWithoutATerminalDoesNothing) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(unexpected_changes(before, tree_state(setting.dir.root())), "");
+}
+
+/// The command of a mutt signature line, `set signature='COMMAND|'`; empty
+/// when the line is not one.
+std::string signature_command(const std::string& line) {
+  const std::string head = "set signature='";
+  const std::string tail = "|'";
+  if (!line.starts_with(head) || !line.ends_with(tail)) {
+    return {};
+  }
+  return line.substr(head.size(), line.size() - head.size() - tail.size());
+}
+
+// The signature recipe as mutt runs it: the command through sh -c, its
+// standard output a pipe, while the terminal belongs to mutt. The message
+// gets the box as the README shows it, the terminal nothing, and the folder
+// mutt was started in no file.
+TEST(Recipes, MailSignatureIsTheBoxAsTheReadmeShowsIt) {
+  const std::vector<std::string> recipe = readme_recipe(SIGNATURE_RECIPE);
+  ASSERT_EQ(recipe.size(), 1u);
+  const std::string command = signature_command(recipe[0]);
+  ASSERT_FALSE(command.empty()) << recipe[0];
+  const std::vector<std::string> shown = readme_recipe(SIGNATURE_RECIPE, 1);
+  ASSERT_FALSE(shown.empty()) << "the README shows no signature after the recipe";
+  RecipeSetting setting;
+  std::vector<std::string> env = environment_with_commands_in(setting.bin);
+  env.push_back("HOME=" + setting.home.string());
+  env.push_back("TERM=xterm");
+  const fs::path mail_folder = setting.dir.work();
+  const TreeState before = tree_state(mail_folder);
+
+  ProcessResult result = run_process(
+      {.argv = {"sh", "-c", command}, .env = env, .cwd = mail_folder, .pseudo_terminal = true});
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.terminal, "");
+  EXPECT_EQ(footer_masked(result.out), footer_masked(script_of(shown)));
+  EXPECT_EQ(unexpected_changes(before, tree_state(mail_folder)), "");
+  EXPECT_EQ(read_file(setting.home / ".cache" / "quiplet" / "quiplet.cfg"), RECORD_OF_TWELVE);
 }
 
 // The quick start's first run shows the whole build, cmake's configuring

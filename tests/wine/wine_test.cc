@@ -132,6 +132,18 @@ TEST(WineConsole, BoxShowsOnTheConsoleWhenStandardOutputIsRedirected) {
   EXPECT_EQ(read_file(tmux.work() / "redirected.txt"), "");
 }
 
+// On the console --print writes characters: the box's lines show whatever
+// the console's code page, and no key is awaited.
+TEST(WineConsole, PrintWritesTheBoxAsCharactersAndEnds) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({"Colour me surprised"}));
+  tmux.start_program({.args = {"--print", "--color=never"}, .env = wine_settings()});
+  ASSERT_EQ(tmux.wait_for_exit(std::chrono::milliseconds(30000)), 0) << tmux.capture_text();
+  EXPECT_TRUE(tmux.wait_for_text("\xE2\x94\x82 Colour me surprised")) << tmux.capture_text();
+  EXPECT_TRUE(tmux.wait_for_text("\xE2\x94\x8C\xE2\x94\xA4 ")) << tmux.capture_text();
+}
+
 TEST(WineConsole, CtrlCAsAKeyCannotBeShownUnderWine) {
   GTEST_SKIP() << "wine ends a console program on Ctrl+C whatever its input mode, so Ctrl+C "
                   "as a key (code 3, processed input off) cannot be shown here; check it on "
@@ -573,6 +585,88 @@ TEST(WineDefaultTaglineFile, UsersOwnFileElseTheSampleBesideTheProgramCountKeptI
   EXPECT_NE(read_file(dir.harness() / "OUT.TXT").find("From the user's own file"),
             std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(dir.work()));
+}
+
+// A program reached through a link, as a package manager's folder of links
+// on Path runs it, reads the sample beside the real quiplet.exe.
+TEST(WineDefaultTaglineFile, ThroughALinkTheSampleBesideTheRealProgram) {
+  const std::filesystem::path profile = wine_profile();
+  ASSERT_FALSE(profile.empty()) << "no user profile in " << WINE_PREFIX;
+  std::filesystem::remove(profile / "AppData" / "Roaming" / "quiplet" / "TAGLINES.TXT");
+  TestDir dir;
+  const std::filesystem::path program = dir.harness() / "program";
+  const std::filesystem::path links = dir.harness() / "links";
+  std::filesystem::create_directories(program);
+  std::filesystem::create_directories(links);
+  std::filesystem::copy_file(quiplet_path(), program / "quiplet.exe");
+  write_file(program / "TAGLINES.TXT", tagline_file({"From beside the real program"}));
+  std::filesystem::create_symlink(program / "quiplet.exe", links / "quiplet.exe");
+
+  ProcessLaunch launch;
+  launch.argv = {"wine", (links / "quiplet.exe").string(), "--print"};
+  launch.env = base_environment();
+  for (const std::string& setting : wine_settings()) {
+    launch.env.push_back(setting);
+  }
+  launch.cwd = dir.work();
+  launch.timeout = std::chrono::milliseconds(30000);
+  ProcessResult result = run_process(launch);
+
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("From beside the real program"), std::string::npos) << result.out;
+}
+
+/// `text` with each line feed made CR LF.
+std::string with_crlf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') {
+      crlf += '\r';
+    }
+    crlf += c;
+  }
+  return crlf;
+}
+
+// --print on Windows writes UTF-8 with CR LF into a file and into a pipe:
+// the Linux program's text in a UTF-8 locale, with Windows' line ends.
+TEST(WinePrint, Utf8WithCrLfIntoAPipeAndAFile) {
+  TestDir linux_dir;
+  TestDir windows_dir;
+  const std::string tags = tagline_file({"Caf\xC3\xA9 cr\xC3\xA8me \xC2\xBD \xCE\xB1 \xC3\x9F"});
+  write_file(linux_dir.work() / "TAGLINES.TXT", tags);
+  write_file(windows_dir.work() / "TAGLINES.TXT", tags);
+  const ProcessResult linux_run = run_linux(linux_dir.work(), {"--print", "/Obox.txt"}, {});
+  ASSERT_EQ(linux_run.status, 0) << linux_run.err;
+  ASSERT_NE(linux_run.out.find("\xE2\x94\x8C"), std::string::npos) << linux_run.out;
+
+  const ProcessResult piped = run_windows(windows_dir.work(), {"--print", "/Obox.txt"}, {});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, with_crlf(linux_run.out));
+  EXPECT_EQ(piped.err, "");
+
+  ProcessLaunch into_file;
+  into_file.argv = {"sh",           "-c",     "exec \"$@\" > printed.txt", "sh", "wine",
+                    quiplet_path(), "--print"};
+  into_file.env = base_environment();
+  for (const std::string& setting : wine_settings()) {
+    into_file.env.push_back(setting);
+  }
+  into_file.cwd = windows_dir.work();
+  into_file.timeout = std::chrono::milliseconds(30000);
+  const ProcessResult filed = run_process(into_file);
+  EXPECT_EQ(filed.status, 0) << filed.err;
+  EXPECT_EQ(read_file(windows_dir.work() / "printed.txt"), with_crlf(linux_run.out));
+  EXPECT_EQ(read_named(windows_dir.work(), "box.txt"), "");
+}
+
+TEST(WinePrint, FailureIsOneMessageOnStandardErrorAndNothingCaptured) {
+  TestDir dir;
+  write_file(dir.work() / "TAGLINES.TXT", tagline_file({"Never shown"}));
+  const ProcessResult result = run_windows(dir.work(), {"--print", "/Fpurple"}, {});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Invalid foreground color purple\r\n");
 }
 
 }  // namespace

@@ -32,4 +32,8 @@ std::unique_ptr<Console> open_console(const Environment& environment) {
   return console;
 }
 
+bool standard_output_shows_colors(const Environment& environment) {
+  return isatty(STDOUT_FILENO) == 1 && look_up_terminal(environment, STDOUT_FILENO).colors > 0;
+}
+
 }  // namespace quiplet

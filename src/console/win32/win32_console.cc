@@ -221,4 +221,12 @@ std::unique_ptr<Console> open_console(const Environment& environment) {
                                         normal_attribute(output, buffer));
 }
 
+bool standard_output_shows_colors(const Environment& /*environment*/) {
+  // The console's virtual-terminal mode is left as the shell set it: a
+  // console without it would show the sequences as text.
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
+         (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 }  // namespace quiplet

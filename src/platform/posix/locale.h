@@ -51,4 +51,31 @@ class Utf8Locale {
   mutable std::optional<bool> utf8_;
 };
 
+/// The character set of the locale of `environment`, for text written for
+/// its reader: UTF-8 as it is, any other set through the C library's
+/// converter, and plain ASCII where the locale is the C one or its set
+/// cannot be converted to. Opened when first asked.
+class LocaleCharset {
+ public:
+  explicit LocaleCharset(const Environment& environment) : environment_(environment) {}
+  ~LocaleCharset();
+  LocaleCharset(const LocaleCharset&) = delete;
+  LocaleCharset& operator=(const LocaleCharset&) = delete;
+
+  /// `character`, one UTF-8 character, in the locale's set; nothing when
+  /// the set lacks it.
+  std::optional<std::string> encode(std::string_view character) const;
+  /// UTF-8 text in the locale's set, each character it lacks as '?'.
+  std::string encode_text(std::string_view utf8) const;
+
+ private:
+  enum class Kind { unknown, utf8, ascii, converted };
+  void open() const;
+
+  const Environment& environment_;
+  mutable Kind kind_ = Kind::unknown;
+  /// The converter from UTF-8 when kind_ is converted (an iconv_t).
+  mutable void* converter_ = nullptr;
+};
+
 }  // namespace quiplet

@@ -127,5 +127,31 @@ TEST(LocaleTest, WhereTheNameAnswersItAgreesWithTheInstalledLocale) {
   }
 }
 
+// A locale named for a set that is not installed here is taken at its
+// name's word, as a locale judged for UTF-8 is.
+TEST(LocaleCharsetTest, EncodesInTheLocalesSetWithQuestionMarksForWhatItLacks) {
+  const struct {
+    const char* locale;
+    const char* text;  // "é ┌ α" in the locale's set
+  } cases[] = {
+      {"C.UTF-8", "\xC3\xA9 \xE2\x94\x8C \xCE\xB1"},
+      {"C", "? ? ?"},
+      {"", "? ? ?"},
+      {"xx_XX.ISO-8859-1", "\xE9 ? ?"},
+      {"xx_XX.ISO-8859-7", "? ? \xE1"},
+      {"xx_XX.NO-SUCH-SET", "? ? ?"},
+      {"xx_XX", "? ? ?"},
+  };
+  for (const auto& c : cases) {
+    MemoryEnvironment environment;
+    environment.variables["LANG"] = c.locale;
+    LocaleCharset charset(environment);
+    EXPECT_EQ(charset.encode_text("\xC3\xA9 \xE2\x94\x8C \xCE\xB1"), c.text) << c.locale;
+    EXPECT_EQ(charset.encode("\xE2\x94\x8C").has_value(), std::string(c.locale) == "C.UTF-8")
+        << c.locale;
+    EXPECT_EQ(charset.encode("A"), "A") << c.locale;
+  }
+}
+
 }  // namespace
 }  // namespace quiplet

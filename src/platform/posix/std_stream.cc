@@ -13,7 +13,7 @@ namespace {
 class PosixStdStream : public StdStream {
  public:
   PosixStdStream(int fd, const Environment& environment)
-      : fd_(fd), writer_(fd_output(fd)), locale_(environment) {}
+      : fd_(fd), writer_(fd_output(fd)), locale_(environment), charset_(environment) {}
   ~PosixStdStream() override { writer_.flush(); }
   PosixStdStream(const PosixStdStream&) = delete;
   PosixStdStream& operator=(const PosixStdStream&) = delete;
@@ -40,6 +40,12 @@ class PosixStdStream : public StdStream {
   bool shows_glyphs() const override { return is_terminal() && locale_.is_utf8(); }
   bool locale_utf8() const override { return locale_.is_utf8(); }
   void write_unix(std::string_view bytes) override { writer_.write_as_is(bytes); }
+  bool system_text_holds(std::string_view character) const override {
+    return charset_.encode(character).has_value();
+  }
+  void write_system_text(std::string_view utf8) override {
+    writer_.write_as_is(charset_.encode_text(utf8));
+  }
   bool flush() override {
     writer_.flush();
     return !writer_.failed();
@@ -50,6 +56,7 @@ class PosixStdStream : public StdStream {
   CrlfWriter writer_;
   mutable std::optional<bool> terminal_;
   Utf8Locale locale_;
+  LocaleCharset charset_;
 };
 
 }  // namespace

@@ -20,6 +20,8 @@ class ConsoleStdStream : public StdStream {
   ConsoleStdStream& operator=(const ConsoleStdStream&) = delete;
 
   void write(std::string_view text) override { append_crlf(pending_, text); }
+  // The console takes characters: every one shows, whatever its code page.
+  void write_system_text(std::string_view utf8) override { write(utf8); }
   bool is_terminal() const override { return true; }
   bool shows_glyphs() const override { return true; }
   // A process has one console, whichever of its handles writes to it.
@@ -58,6 +60,9 @@ class FileStdStream : public StdStream {
  public:
   explicit FileStdStream(HANDLE handle) : writer_(handle_output(handle)) {}
   void write(std::string_view text) override { writer_.write(text); }
+  // Text files on Windows: UTF-8, which Notepad, Outlook and Thunderbird
+  // read, with CR LF.
+  void write_system_text(std::string_view utf8) override { write(utf8); }
   bool is_terminal() const override { return false; }
   bool shows_glyphs() const override { return false; }
   bool flush() override {

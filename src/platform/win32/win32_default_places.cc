@@ -27,8 +27,9 @@ bool is_absolute(const std::string& path) {
   return drive || path.starts_with("\\\\");
 }
 
-/// The program's own file, as the system loaded it.
-std::optional<std::string> module_path() {
+/// The path the system loaded the program by: a symbolic link's when the
+/// program was started through one.
+std::optional<std::wstring> loaded_path() {
   std::wstring wide(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
@@ -44,7 +45,56 @@ std::optional<std::string> module_path() {
     }
     wide.resize(wide.size() * 2);
   }
-  return to_utf8(wide);
+  return wide;
+}
+
+/// `path` with the `\\?\` a final path is given in taken off, so that it
+/// reads as the user knows it in a message.
+std::wstring without_long_prefix(std::wstring path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) {
+    return L"\\\\" + path.substr(8);
+  }
+  if (path.starts_with(L"\\\\?\\")) {
+    return path.substr(4);
+  }
+  return path;
+}
+
+/// The file `path` leads to once every link on the way is followed; the
+/// path itself when the system cannot tell.
+std::wstring final_path(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return path;
+  }
+  std::wstring resolved(MAX_PATH, L'\0');
+  DWORD length =
+      GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()),
+                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= resolved.size()) {
+    resolved.resize(length);
+    length = GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  CloseHandle(file);
+  if (length == 0 || length >= resolved.size()) {
+    return path;
+  }
+  resolved.resize(length);
+  return without_long_prefix(resolved);
+}
+
+/// The program's own file: the real quiplet.exe, also when it was started
+/// through a link (a package manager's folder of links on PATH), so that
+/// the sample beside it is found.
+std::optional<std::string> module_path() {
+  std::optional<std::wstring> loaded = loaded_path();
+  if (!loaded) {
+    return std::nullopt;
+  }
+  return to_utf8(final_path(*loaded));
 }
 
 class Win32DefaultPlaces : public DefaultPlaces {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/crlf_writer.h"
 #include "platform/environment.h"
 #include "platform/text_sink.h"
+#include "platform/utf8.h"
 
 namespace quiplet {
 
@@ -36,6 +38,9 @@ class MemoryEnvironment : public Environment {
   std::map<std::string, std::string> variables;
 };
 
+/// The character sets a MemoryStream's system text may take.
+enum class MemoryCharset { utf8, latin1, ascii };
+
 /// Collects what is written, with CR LF line ends, as a file would hold it.
 class MemoryStream : public StdStream {
  public:
@@ -51,6 +56,29 @@ class MemoryStream : public StdStream {
     return terminal_ ? std::optional<uint64_t>(terminal_number) : std::nullopt;
   }
   void write_unix(std::string_view text) override { bytes += text; }
+  bool system_text_holds(std::string_view character) const override {
+    std::optional<char32_t> code = decode_utf8(character);
+    return code && *code <= highest_code();
+  }
+  /// In `charset`, with line feeds alone, as on POSIX.
+  void write_system_text(std::string_view utf8) override {
+    for (size_t at = 0; at < utf8.size();) {
+      size_t length = 1;
+      while (at + length < utf8.size() && is_utf8_continuation(utf8[at + length])) {
+        ++length;
+      }
+      const std::string_view character = utf8.substr(at, length);
+      std::optional<char32_t> code = decode_utf8(character);
+      if (!code || *code > highest_code()) {
+        bytes += '?';
+      } else if (charset == MemoryCharset::utf8) {
+        bytes += character;
+      } else {
+        bytes += static_cast<char>(*code);
+      }
+      at += length;
+    }
+  }
   /// Stands for a stream whose writes fail (a full disk): the text is kept
   /// for the test to see, and flush() reports the loss.
   bool flush() override { return !writes_fail; }
@@ -59,8 +87,22 @@ class MemoryStream : public StdStream {
   /// Which terminal a terminal stream shows on: streams of one number are
   /// one terminal, as standard output and error at a prompt are.
   uint64_t terminal_number = 1;
+  /// The character set of system text: UTF-8 unless told otherwise.
+  MemoryCharset charset = MemoryCharset::utf8;
 
  private:
+  char32_t highest_code() const {
+    switch (charset) {
+      case MemoryCharset::utf8:
+        return 0x10FFFF;
+      case MemoryCharset::latin1:
+        return 0xFF;
+      case MemoryCharset::ascii:
+        return 0x7F;
+    }
+    return 0x7F;
+  }
+
   bool glyphs_;
   bool terminal_;
   bool utf8_locale_;
