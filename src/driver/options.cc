@@ -59,7 +59,8 @@ std::string value_of(const std::string& word) {
   return word.size() > 2 ? word.substr(2) : std::string();
 }
 
-/// Opens `path` for the box; a file opened earlier stays open and empty.
+/// Opens `path` for the box; a file opened earlier stays open, to be
+/// emptied when the box is written.
 bool open_output(const TypedPath& path, RunSettings& settings, FileSystem& files,
                  const std::vector<FileId>& kept_files) {
   settings.out_path = path;

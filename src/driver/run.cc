@@ -158,27 +158,66 @@ int answer_gnu_word(ScanOutcome word, Surroundings& s) {
   return 0;
 }
 
+/// Which of the run's own files a standard stream writes to, if any.
+enum class StreamFile { neither, tagline_file, cache_file };
+
 /// What a run has opened and settled once its checks have passed.
 struct Run {
   RunSettings settings;
   FoundTagline found;
   CachePlace cache;
+  /// The cache file as it was before the run, when there was one.
+  std::optional<FileId> cache_before;
+  /// Standard output's file: a run never writes into either of its own.
+  StreamFile stdout_file = StreamFile::neither;
   LineCount count;
 };
 
-/// Opens the tagline file, then the output files, and refuses an output
-/// that is one of the files the run keeps. An exit status when the run
-/// ends here.
-std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s) {
-  // Opened before any output file, so that an output naming the same file
-  // can be told by the open file itself; a failure is reported only in its
-  // turn, after the option scan and the colours.
+/// Finds the tagline file and the cache's place. Opened before any output
+/// file, so that an output naming the same file can be told by the open
+/// file itself; a failure is reported only in its turn, after the option
+/// scan and the colours.
+void find_own_files(const CommandLine& line, Run& run, Surroundings& s) {
   run.found = open_tagline(line.tag_path, s.files, s.places);
   run.cache = cache_place(run.found.place, s);
-  const std::optional<FileId> cache_before =
-      run.cache.path ? s.files.identify(*run.cache.path) : std::nullopt;
+  run.cache_before = run.cache.path ? s.files.identify(*run.cache.path) : std::nullopt;
+}
+
+/// Whether `stream` writes into the tagline file or the cache file, told by
+/// the file itself, whatever name, link or case led the shell to it.
+StreamFile file_of(const StdStream& stream, const Run& run) {
+  const std::optional<FileId> id = stream.id();
+  if (!id) {
+    return StreamFile::neither;
+  }
+  if (run.found.file && *id == run.found.file->stream->id()) {
+    return StreamFile::tagline_file;
+  }
+  return *id == run.cache_before ? StreamFile::cache_file : StreamFile::neither;
+}
+
+/// A standard stream that is one of the run's own files: nothing written
+/// to it goes anywhere, so that no message or usage text lands among the
+/// taglines or in the cache.
+class SilencedStream : public StdStream {
+ public:
+  void write(std::string_view) override {}
+  bool is_terminal() const override { return false; }
+  bool shows_glyphs() const override { return false; }
+  bool flush() override { return true; }
+};
+
+/// True when the box goes to standard output: no output file, and no
+/// terminal to show it on.
+bool box_to_standard_output(const RunSettings& settings, const Surroundings& s) {
+  return !settings.out_file && !s.console.attached();
+}
+
+/// Opens the output files, and refuses an output that is one of the files
+/// the run keeps. An exit status when the run ends here.
+std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s) {
   const ScanOutcome outcome =
-      take_options(line, run.settings, s.files, kept_files(run.found.file, cache_before));
+      take_options(line, run.settings, s.files, kept_files(run.found.file, run.cache_before));
   switch (outcome) {
     case ScanOutcome::go_on:
       break;
@@ -191,7 +230,7 @@ std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s
       report(s.err, Message::cannot_open, run.settings.out_path.shown);
       return error_exit(s);
   }
-  if (output_is_new_cache(run.settings, run.cache, cache_before, s)) {
+  if (output_is_new_cache(run.settings, run.cache, run.cache_before, s)) {
     report(s.err, Message::cannot_open, run.settings.out_path.shown);
     return error_exit(s);
   }
@@ -222,6 +261,17 @@ std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Sur
   if (run.found.place != TaglinePlace::given) {
     settings.tag_path.shown = run.found.path;
   }
+  // The box would go into the file it was drawn from (`quiplet >>
+  // TAGLINES.TXT` with no terminal): the file cannot take it.
+  if (run.stdout_file == StreamFile::tagline_file && box_to_standard_output(settings, s)) {
+    report(s.err, Message::cannot_open, settings.tag_path.shown);
+    return error_exit(s);
+  }
+  // Or into the cache, whose record a later run would write over it.
+  if (run.stdout_file == StreamFile::cache_file && box_to_standard_output(settings, s)) {
+    report(s.err, Message::cache_open_failed);
+    return error_exit(s);
+  }
   run.count = obtain_count(*run.found.file, run.cache, s);
   if (run.count.status == CacheStatus::open_failed) {
     report(s.err, Message::cache_open_failed);
@@ -234,6 +284,18 @@ std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Sur
   return std::nullopt;
 }
 
+/// The files of earlier /O or /A words are emptied, now that the run will
+/// end well: until the box was drawn, a failure could still leave them as
+/// they were. They come before the last file, which may be one of them
+/// under another name, so that it keeps the box. One that cannot be
+/// emptied keeps what it held, and the box is written all the same.
+void leave_earlier_outputs_empty(RunSettings& settings) {
+  for (std::unique_ptr<OutputFile>& earlier : settings.earlier_out_files) {
+    earlier->finish();
+  }
+  settings.earlier_out_files.clear();
+}
+
 /// Draws and shows taglines until the user leaves or the box is written.
 int draw_loop(Run& run, Surroundings& s) {
   TaglineFile& tagline_file = *run.found.file;
@@ -242,6 +304,9 @@ int draw_loop(Run& run, Surroundings& s) {
     if (!drawn) {
       report(s.err, Message::nothing_to_draw, run.settings.tag_path.shown);
       return error_exit(s);
+    }
+    if (run.settings.out_file) {
+      leave_earlier_outputs_empty(run.settings);
     }
     PassEnd end = present_tagline(pass_target(run.settings, s), run.settings.colors, *drawn,
                                   run.count.line_count);
@@ -273,13 +338,24 @@ int run_quiplet(const CommandLine& line, Surroundings& s) {
   Run run;
   run.settings.bg_name = screen_defaults.bg_name;
   run.settings.fg_name = screen_defaults.fg_name;
-  if (std::optional<int> status = open_files(line, run, s)) {
+  find_own_files(line, run, s);
+  run.stdout_file = file_of(s.out, run);
+  SilencedStream silenced_out;
+  SilencedStream silenced_err;
+  Surroundings guarded{s.console,
+                       s.files,
+                       s.clock,
+                       s.environment,
+                       run.stdout_file == StreamFile::neither ? s.out : silenced_out,
+                       file_of(s.err, run) == StreamFile::neither ? s.err : silenced_err,
+                       s.places};
+  if (std::optional<int> status = open_files(line, run, guarded)) {
     return *status;
   }
-  if (std::optional<int> status = check_settings(screen_defaults, run, s)) {
+  if (std::optional<int> status = check_settings(screen_defaults, run, guarded)) {
     return *status;
   }
-  return draw_loop(run, s);
+  return draw_loop(run, guarded);
 }
 
 }  // namespace quiplet

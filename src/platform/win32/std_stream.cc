@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/system.h"
@@ -54,7 +55,7 @@ class ConsoleStdStream : public StdStream {
 /// PowerShell read, whatever the console's code page.
 class FileStdStream : public StdStream {
  public:
-  explicit FileStdStream(HANDLE handle) : writer_(handle_output(handle)) {}
+  explicit FileStdStream(HANDLE handle) : handle_(handle), writer_(handle_output(handle)) {}
   void write(std::string_view text) override { writer_.write(text); }
   bool is_terminal() const override { return false; }
   bool shows_glyphs() const override { return false; }
@@ -62,8 +63,19 @@ class FileStdStream : public StdStream {
     writer_.flush();
     return !writer_.failed();
   }
+  // Volume and file index, as the file system names its files; a pipe or
+  // device has none.
+  std::optional<FileId> id() const override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle_) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle_, &info)) {
+      return std::nullopt;
+    }
+    return FileId{info.dwVolumeSerialNumber,
+                  (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  }
 
  private:
+  HANDLE handle_;
   CrlfWriter writer_;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
@@ -51,8 +52,11 @@ class MemoryStream : public StdStream {
   /// Stands for a stream whose writes fail (a full disk): the text is kept
   /// for the test to see, and flush() reports the loss.
   bool flush() override { return !writes_fail; }
+  std::optional<FileId> id() const override { return file; }
   std::string bytes;
   bool writes_fail = false;
+  /// The file the stream stands for, as a redirection to it would make it.
+  std::optional<FileId> file;
 
  private:
   bool glyphs_;
