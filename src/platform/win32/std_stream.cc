@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/win32/file_identity.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/write_handle.h"
 
@@ -63,16 +64,8 @@ class FileStdStream : public StdStream {
     writer_.flush();
     return !writer_.failed();
   }
-  // Volume and file index, as the file system names its files; a pipe or
-  // device has none.
-  std::optional<FileId> id() const override {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(handle_) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle_, &info)) {
-      return std::nullopt;
-    }
-    return FileId{info.dwVolumeSerialNumber,
-                  (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-  }
+  // Taken as the file system takes it, so a run can tell the file it reads.
+  std::optional<FileId> id() const override { return identity_of(handle_); }
 
  private:
   HANDLE handle_;
