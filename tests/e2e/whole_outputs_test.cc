@@ -143,6 +143,24 @@ INSTANTIATE_TEST_SUITE_P(
         SucceededCase{"LinkToNothingMakesItsTarget", {"/Oto-nothing.txt"}, "made-by-link.txt", {}}),
     [](const testing::TestParamInfo<SucceededCase>& info) { return info.param.name; });
 
+// The box goes into the file itself, not a new file renamed over it: its
+// mode and its other names stay.
+TEST(SucceededRunOutputs, TheFileKeepsItsModeAndItsOtherNames) {
+  TestDir dir;
+  furnish(dir);
+  fs::create_hard_link(dir.work() / "sig.txt", dir.work() / "second-name.txt");
+  fs::permissions(dir.work() / "sig.txt", fs::perms::owner_read | fs::perms::owner_write);
+  const FileState before = file_state(dir.work() / "sig.txt");
+
+  ProcessResult result = run_quiplet(dir.work(), {"/Osig.txt"});
+
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  expect_twelve_line_box(read_file(dir.work() / "second-name.txt"), std::nullopt);
+  EXPECT_EQ(file_state(dir.work() / "sig.txt").mode, before.mode);
+  EXPECT_EQ(fs::hard_link_count(dir.work() / "sig.txt"), 2u);
+}
+
 // Two runs started together write one file, from tagline files whose boxes
 // differ in length: whichever writes last, the file holds its whole box and
 // nothing of the other's. Every third round starts with no file, so that
