@@ -88,7 +88,8 @@ void take_color_when(const std::string& word, CommandLine& line) {
   }
 }
 
-/// Opens `path` for the box; a file opened earlier stays open and empty.
+/// Opens `path` for the box; a file opened earlier stays open, to be
+/// emptied when the box is written.
 bool open_output(const TypedPath& path, RunSettings& settings, FileSystem& files,
                  const std::vector<FileId>& kept_files) {
   settings.out_path = path;

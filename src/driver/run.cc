@@ -230,28 +230,67 @@ int answer_gnu_word(ScanOutcome word, Surroundings& s) {
   return 0;
 }
 
+/// Which of the run's own files a standard stream writes to, if any.
+enum class StreamFile { neither, tagline_file, cache_file };
+
 /// What a run has opened and settled once its checks have passed.
 struct Run {
   RunKind kind;
   RunSettings settings;
   FoundTagline found;
   CachePlace cache;
+  /// The cache file as it was before the run, when there was one.
+  std::optional<FileId> cache_before;
+  /// Standard output's file: a run never writes into either of its own.
+  StreamFile stdout_file = StreamFile::neither;
   LineCount count;
 };
 
-/// Opens the tagline file, then the output files, and refuses an output
-/// that is one of the files the run keeps. An exit status when the run
-/// ends here.
-std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s) {
-  // Opened before any output file, so that an output naming the same file
-  // can be told by the open file itself; a failure is reported only in its
-  // turn, after the option scan and the colours.
+/// Finds the tagline file and the cache's place. Opened before any output
+/// file, so that an output naming the same file can be told by the open
+/// file itself; a failure is reported only in its turn, after the option
+/// scan and the colours.
+void find_own_files(const CommandLine& line, Run& run, Surroundings& s) {
   run.found = open_tagline(line.tag_path, s.files, s.places);
   run.cache = cache_place(run.found.place, s);
-  const std::optional<FileId> cache_before =
-      run.cache.path ? s.files.identify(*run.cache.path) : std::nullopt;
+  run.cache_before = run.cache.path ? s.files.identify(*run.cache.path) : std::nullopt;
+}
+
+/// Whether `stream` writes into the tagline file or the cache file, told by
+/// the file itself, whatever name, link or case led the shell to it.
+StreamFile file_of(const StdStream& stream, const Run& run) {
+  const std::optional<FileId> id = stream.id();
+  if (!id) {
+    return StreamFile::neither;
+  }
+  if (run.found.file && *id == run.found.file->stream->id()) {
+    return StreamFile::tagline_file;
+  }
+  return *id == run.cache_before ? StreamFile::cache_file : StreamFile::neither;
+}
+
+/// A standard stream that is one of the run's own files: nothing written
+/// to it goes anywhere, so that no message or usage text lands among the
+/// taglines or in the cache.
+class SilencedStream : public StdStream {
+ public:
+  void write(std::string_view) override {}
+  bool is_terminal() const override { return false; }
+  bool shows_glyphs() const override { return false; }
+  bool flush() override { return true; }
+};
+
+/// True when the box goes to standard output: no output file, and no
+/// terminal to show it on.
+bool box_to_standard_output(const RunSettings& settings, const Surroundings& s) {
+  return !settings.out_file && !s.console.attached();
+}
+
+/// Opens the output files, and refuses an output that is one of the files
+/// the run keeps. An exit status when the run ends here.
+std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s) {
   const ScanOutcome outcome =
-      take_options(line, run.settings, s.files, kept_files(run.found.file, cache_before));
+      take_options(line, run.settings, s.files, kept_files(run.found.file, run.cache_before));
   switch (outcome) {
     case ScanOutcome::go_on:
       break;
@@ -264,7 +303,7 @@ std::optional<int> open_files(const CommandLine& line, Run& run, Surroundings& s
       return error_exit(run.kind.failure_end(), s,
                         report(s.err, Message::cannot_open, run.settings.out_path.shown));
   }
-  if (output_is_new_cache(run.settings, run.cache, cache_before, s)) {
+  if (output_is_new_cache(run.settings, run.cache, run.cache_before, s)) {
     return error_exit(run.kind.failure_end(), s,
                       report(s.err, Message::cannot_open, run.settings.out_path.shown));
   }
@@ -305,6 +344,15 @@ std::optional<int> check_settings(const CommandLine& line, const ColorSet& scree
   if (!run.found.file) {
     return error_exit(failure_end, s, report(s.err, Message::cannot_open, settings.tag_path.shown));
   }
+  // The box would go into the file it was drawn from (`quiplet >>
+  // TAGLINES.TXT` with no terminal): the file cannot take it.
+  if (run.stdout_file == StreamFile::tagline_file && box_to_standard_output(settings, s)) {
+    return error_exit(failure_end, s, report(s.err, Message::cannot_open, settings.tag_path.shown));
+  }
+  // Or into the cache, whose record a later run would write over it.
+  if (run.stdout_file == StreamFile::cache_file && box_to_standard_output(settings, s)) {
+    return error_exit(failure_end, s, report(s.err, Message::cache_open_failed));
+  }
   prepare_cache_place(run.cache, s);
   run.count = obtain_count(*run.found.file, run.cache, s);
   if (run.count.status == CacheStatus::open_failed) {
@@ -315,6 +363,18 @@ std::optional<int> check_settings(const CommandLine& line, const ColorSet& scree
     return error_exit(failure_end, s, report(s.err, Message::cache_create_failed));
   }
   return std::nullopt;
+}
+
+/// The files of earlier /O or /A words are emptied, now that the run will
+/// end well: until the box was drawn, a failure could still leave them as
+/// they were. They come before the last file, which may be one of them
+/// under another name, so that it keeps the box. One that cannot be
+/// emptied keeps what it held, and the box is written all the same.
+void leave_earlier_outputs_empty(RunSettings& settings) {
+  for (std::unique_ptr<OutputFile>& earlier : settings.earlier_out_files) {
+    earlier->finish();
+  }
+  settings.earlier_out_files.clear();
 }
 
 /// Draws and shows taglines until the user leaves or the box is written.
@@ -329,6 +389,9 @@ int draw_loop(Run& run, Surroundings& s) {
     if (!drawn) {
       return error_exit(run.kind.failure_end(), s,
                         report(s.err, Message::nothing_to_draw, run.settings.tag_path.shown));
+    }
+    if (run.settings.out_file) {
+      leave_earlier_outputs_empty(run.settings);
     }
     PassEnd end = present_tagline(pass_target(run.settings, run.kind, s), run.settings.colors,
                                   *drawn, run.count.line_count);
@@ -362,13 +425,24 @@ int run_quiplet(const CommandLine& line, Surroundings& s) {
   run.kind = RunKind{print_requested(line), line.color_when};
   run.settings.bg_name = screen_defaults.bg_name;
   run.settings.fg_name = screen_defaults.fg_name;
-  if (std::optional<int> status = open_files(line, run, s)) {
+  find_own_files(line, run, s);
+  run.stdout_file = file_of(s.out, run);
+  SilencedStream silenced_out;
+  SilencedStream silenced_err;
+  Surroundings guarded{s.console,
+                       s.files,
+                       s.clock,
+                       s.environment,
+                       run.stdout_file == StreamFile::neither ? s.out : silenced_out,
+                       file_of(s.err, run) == StreamFile::neither ? s.err : silenced_err,
+                       s.places};
+  if (std::optional<int> status = open_files(line, run, guarded)) {
     return *status;
   }
-  if (std::optional<int> status = check_settings(line, screen_defaults, run, s)) {
+  if (std::optional<int> status = check_settings(line, screen_defaults, run, guarded)) {
     return *status;
   }
-  return draw_loop(run, s);
+  return draw_loop(run, guarded);
 }
 
 }  // namespace quiplet

@@ -44,8 +44,8 @@ struct RunSettings {
   ColorChoice colors;
   /// The output file opened last; the box goes here.
   std::unique_ptr<OutputFile> out_file;
-  /// Files opened by earlier /O or /A words: kept open, and so left empty,
-  /// until the end of the run.
+  /// Files opened by earlier /O or /A words: emptied once the box is about
+  /// to be written; a run that fails first leaves them as they were.
   std::vector<std::unique_ptr<OutputFile>> earlier_out_files;
   bool ansi_mode = false;
 };

@@ -356,11 +356,24 @@ TEST_F(RunTest, AnsiFileDefaultsFollowNoColorAloneNotTheTerminal) {
   }
 }
 
-TEST_F(RunTest, OutputFileIsCreatedThenLeftEmptyByALaterFailure) {
+TEST_F(RunTest, FailedRunLeavesAnExistingOutputWholeAndTakesANewOneAway) {
   files.add_file("a.txt", "old contents");
-  EXPECT_EQ(run({"/Oa.txt", "/Bpurple"}), 1);
-  EXPECT_TRUE(files.exists("a.txt"));
+  EXPECT_EQ(run({"/Oa.txt", "/Ob.txt", "/Bpurple"}), 1);
+  EXPECT_EQ(files.contents("a.txt"), "old contents");
+  EXPECT_FALSE(files.has_name("b.txt"));
+}
+
+// The earlier output is emptied before the last one is written: when both
+// are one file, the box is what it keeps.
+TEST_F(RunTest, EarlierOutputsAreEmptiedBeforeTheBoxIsWritten) {
+  files.add_file("a.txt", "old contents");
+  files.add_hard_link("a.txt", "same.txt");
+  EXPECT_EQ(run({"/Oa.txt", "/Onew.txt"}), 0);
   EXPECT_EQ(files.contents("a.txt"), "");
+  EXPECT_NE(files.contents("new.txt").find("Number"), std::string::npos);
+  EXPECT_EQ(run({"/Onew.txt", "/Osame.txt"}), 0);
+  EXPECT_EQ(files.contents("new.txt"), "");
+  EXPECT_NE(files.contents("a.txt").find("Number"), std::string::npos);
 }
 
 TEST_F(RunTest, OutputGoesToTheLastFileAndAnsiStaysOn) {
@@ -537,8 +550,83 @@ TEST_F(RunTest, OutputThatBecameTheNewCacheIsRefused) {
   EXPECT_EQ(run({"/AQUIPLET.CFG"}), 1);
   EXPECT_EQ(err.bytes, "Cannot find/open quiplet.cfg\r\n");
   EXPECT_EQ(out.bytes, usage());
-  EXPECT_EQ(files.contents("quiplet.cfg"), "");
+  EXPECT_FALSE(files.has_name("quiplet.cfg"));
   EXPECT_EQ(console.cursor, CursorShape::normal);
+}
+
+struct OwnFileStreamCase {
+  const char* name;
+  std::vector<std::string> words;
+  /// Which streams are the tagline file; the other is a pipe.
+  bool out_is_taglines;
+  bool err_is_taglines;
+  bool detached;
+  int status;
+  std::string out;
+  std::string err;
+  /// The cache is there but cannot be opened.
+  bool cache_unusable = false;
+};
+
+// A standard stream that is the tagline file (`>> TAGLINES.TXT`) receives
+// nothing; a run whose box would go there fails, naming the file.
+TEST_F(RunTest, StandardStreamThatIsTheTaglineFileReceivesNothing) {
+  const OwnFileStreamCase cases[] = {
+      {"BoxWouldGoThere", {}, true, false, true, 1, "", "Cannot find/open TAGLINES.TXT\r\n"},
+      {"BothStreams", {}, true, true, true, 1, "", ""},
+      {"ScreenRun", {}, true, false, false, 0, "", ""},
+      {"OutputRefused",
+       {"/Otaglines.txt"},
+       true,
+       false,
+       true,
+       1,
+       "",
+       "Cannot find/open taglines.txt\r\n"},
+      {"BadColourOnStderrsFile",
+       {"/Fpurple"},
+       false,
+       true,
+       true,
+       1,
+       "Invalid foreground color purple\r\n" + usage(),
+       ""},
+      {"CacheFailureOnStderrsFile", {"/Oout.txt"}, false, true, true, 1, usage(), "", true},
+  };
+  for (const OwnFileStreamCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.add_file("TAGLINES.TXT", TAGS);
+    if (c.cache_unusable) {
+      fs.add_file("quiplet.cfg", "000000200000003").read_only = true;
+    }
+    MemoryConsole screen;
+    screen.detached = c.detached;
+    screen.keys = {27};
+    MemoryStream o;
+    MemoryStream e;
+    o.file = c.out_is_taglines ? fs.identify("TAGLINES.TXT") : std::nullopt;
+    e.file = c.err_is_taglines ? fs.identify("TAGLINES.TXT") : std::nullopt;
+    std::vector<std::string> words = c.words;
+    words.insert(words.begin(), "quiplet");
+    Surroundings s{screen, fs, clock, environment, o, e};
+    EXPECT_EQ(run_quiplet(parse_words(words), s), c.status);
+    EXPECT_EQ(o.bytes, c.out);
+    EXPECT_EQ(e.bytes, c.err);
+    EXPECT_EQ(fs.contents("TAGLINES.TXT"), TAGS);
+    EXPECT_FALSE(fs.has_name("out.txt"));
+    EXPECT_EQ(screen.cursor, CursorShape::normal);
+  }
+}
+
+TEST_F(RunTest, StandardOutputThatIsTheCacheGetsNoBox) {
+  files.add_file("quiplet.cfg", "000000200000003");
+  console.detached = true;
+  out.file = files.identify("quiplet.cfg");
+  EXPECT_EQ(run({}), 1);
+  EXPECT_EQ(out.bytes, "");
+  EXPECT_EQ(err.bytes, "Error opening QUIPLET.CFG\r\n");
+  EXPECT_EQ(files.contents("quiplet.cfg"), "000000200000003");
 }
 
 TEST_F(RunTest, FailedWriteOfTheOutputFileIsReportedByName) {

@@ -10,18 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_id.h"
 #include "platform/text_sink.h"
 
 namespace quiplet {
-
-/// What tells one file from every other, whatever names it has: two paths
-/// name the same file exactly when their identities are equal.
-struct FileId {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-
-  bool operator==(const FileId&) const = default;
-};
 
 /// A file open for reading, from its start.
 class InputFile {
@@ -71,12 +63,18 @@ struct DataOpening {
   DataOpenFailure failure = DataOpenFailure::none;
 };
 
-/// A text file being written: line feeds become CR LF.
+/// A text file to be written whole: line feeds become CR LF. Nothing that
+/// is written reaches the file before finish(): a run that fails before it
+/// leaves the file as it found it.
 class OutputFile : public TextSink {
  public:
-  /// Hands everything written to the file and closes it. False when any
-  /// write since the file was opened failed, or the close did: the file
-  /// does not hold what was written. Called at most once.
+  /// Puts everything written into the file and closes it. A regular file is
+  /// emptied and written while the program holds it locked, so that runs
+  /// writing one file at once leave one whole text; a device, FIFO or
+  /// terminal gets the text as it is, and a descriptor the caller opened
+  /// gets it at its own offset. False when a write failed, or the close
+  /// did: the file does not hold what was written (and may have lost what
+  /// it held). Called at most once.
   virtual bool finish() = 0;
   /// Taken from the open file, like InputFile::id(); nothing for a device
   /// that has no file identity (NUL on Windows).
@@ -103,9 +101,13 @@ class FileSystem {
   /// The identity of the file `path` names now, following links, without
   /// opening it for reading or writing; nothing when no file is there.
   virtual std::optional<FileId> identify(const std::string& path) = 0;
-  /// Opens a file for writing as text and empties it, or creates it under
-  /// its name in lower case. Null on failure, and null, with nothing
-  /// changed, when the file is one of `kept_files`.
+  /// Opens a file for writing as text without changing it, or creates it
+  /// under its name in lower case. Null on failure, and null, with nothing
+  /// changed, when the file is one of `kept_files`. A file this call made
+  /// is removed again when the object goes without finish(); an existing
+  /// one is then left as it was. On POSIX, /dev/stdin, /dev/stdout,
+  /// /dev/stderr and /dev/fd/N name the descriptor the caller opened, which
+  /// is written to as it is, never reopened or emptied.
   virtual std::unique_ptr<OutputFile> create_text(const std::string& path,
                                                   const std::vector<FileId>& kept_files) = 0;
 };

@@ -306,7 +306,32 @@ TEST_P(FileSystemContract, TextFileThatIsTheKeptFileIsRefusedUntouched) {
   }
   EXPECT_EQ(world_->bytes_of("tags.txt"), "one\ntwo\n");
   EXPECT_NE(files().create_text("other.txt", {tags->id()}), nullptr);
-  EXPECT_EQ(world_->bytes_of("other.txt"), "");
+  EXPECT_EQ(world_->bytes_of("other.txt"), "replaced\n");
+}
+
+// A run that fails never finishes its outputs: an existing file keeps every
+// byte, and one the open made is taken away again.
+TEST_P(FileSystemContract, TextFileChangesOnlyOnFinishAndAMadeOneGoesWithoutIt) {
+  world_->put("kept.txt", "old bytes\r\n");
+  world_->put("finished.txt", "old bytes\r\n");
+  {
+    auto kept = files().create_text("kept.txt", {});
+    auto made = files().create_text("made.txt", {});
+    auto finished = files().create_text("finished.txt", {});
+    ASSERT_TRUE(kept && made && finished);
+    for (OutputFile* file : {kept.get(), made.get(), finished.get()}) {
+      file->write("box\n");
+    }
+    EXPECT_EQ(world_->bytes_of("kept.txt"), "old bytes\r\n");
+    EXPECT_EQ(world_->bytes_of("finished.txt"), "old bytes\r\n");
+    EXPECT_TRUE(finished->finish());
+  }
+  EXPECT_EQ(world_->bytes_of("kept.txt"), "old bytes\r\n");
+  EXPECT_EQ(world_->bytes_of("made.txt"), std::nullopt);
+  EXPECT_EQ(world_->bytes_of("finished.txt"), "box\r\n");
+  // A file made and finished with nothing written stays, empty.
+  EXPECT_TRUE(files().create_text("empty.txt", {})->finish());
+  EXPECT_EQ(world_->bytes_of("empty.txt"), "");
 }
 
 TEST_P(FileSystemContract, IdentityIsTakenWithoutOpeningAndAnyKeptFileIsRefused) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/file_id.h"
+
 namespace quiplet {
 
 /// A destination for text written as on a DOS system: every line feed
@@ -53,6 +55,11 @@ class StdStream : public TextSink {
   /// so far did not arrive (a full disk, /dev/full): what the program was
   /// asked for is then lost, and it must not end as if it had succeeded.
   virtual bool flush() = 0;
+  /// The file the stream writes to, when it is one (a file, or a device
+  /// with an identity); nothing for a stream with no file behind it. A run
+  /// compares it with the files it reads and keeps, so that it never writes
+  /// into one of them by way of a redirection.
+  virtual std::optional<FileId> id() const { return std::nullopt; }
 };
 
 }  // namespace quiplet

@@ -24,9 +24,7 @@ struct MessageCase {
   std::optional<std::string> cache_dir = {};
   std::string message = {};
   Stream stream = Stream::err;
-  /// Output files that must exist and be empty afterwards.
-  std::vector<std::string> empty_files = {};
-  /// Files that must not exist afterwards.
+  /// Files that must not exist afterwards; every other file is as it was.
   std::vector<std::string> absent_files = {};
 };
 
@@ -59,20 +57,13 @@ TEST_P(FailedRun, ReportsOnceThenShowsUsage) {
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(result.out, usage_bytes());
   }
-  for (const std::string& name : c.empty_files) {
-    ASSERT_TRUE(std::filesystem::exists(dir.work() / name)) << name;
-    EXPECT_EQ(std::filesystem::file_size(dir.work() / name), 0u) << name;
-  }
   for (const std::string& name : c.absent_files) {
     EXPECT_FALSE(std::filesystem::exists(dir.work() / name)) << name;
   }
-  // Every other file is as it was: the tagline file above all. The cache
-  // may have been written when the run got that far.
-  std::set<std::string> written = {"work/quiplet.cfg"};
-  for (const std::string& name : c.empty_files) {
-    written.insert("work/" + name);
-  }
-  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), written), "");
+  // Every other file is as it was: the tagline file above all, and every
+  // output file named. The cache may have been written when the run got
+  // that far.
+  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {"work/quiplet.cfg"}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,18 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 .message = "Cannot find/open \r\n",
                                 .stream = Stream::err,
                                 .absent_files = {"out.txt"}},
-                    MessageCase{.name = "EarlierOutputStaysEmpty",
+                    MessageCase{.name = "EarlierOutputKeepsItsBytes",
                                 .args = {"/Oa.txt", "/Anodir/b.txt"},
                                 .files = {GOOD_TAGLINES, {"a.txt", "old contents\r\n"}},
                                 .message = "Cannot find/open nodir/b.txt\r\n",
-                                .stream = Stream::err,
-                                .empty_files = {"a.txt"}},
+                                .stream = Stream::err},
                     MessageCase{.name = "BadBackground",
                                 .args = {"/Oout.txt", "/BPurple"},
-                                .files = {GOOD_TAGLINES, {"out.txt", "to be emptied"}},
+                                .files = {GOOD_TAGLINES, {"out.txt", "kept as it was"}},
                                 .message = "Invalid background color purple\r\n",
-                                .stream = Stream::out,
-                                .empty_files = {"out.txt"}},
+                                .stream = Stream::out},
                     MessageCase{.name = "ForegroundOnlyNameAsBackground",
                                 .args = {"/Byellow"},
                                 .files = {GOOD_TAGLINES},
@@ -130,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 .args = {"/Oout.txt"},
                                 .message = "Cannot find/open TAGLINES.TXT\r\n",
                                 .stream = Stream::err,
-                                .empty_files = {"out.txt"},
-                                .absent_files = {"quiplet.cfg"}},
+                                .absent_files = {"out.txt", "quiplet.cfg"}},
                     MessageCase{.name = "CacheFolderMissing",
                                 .files = {GOOD_TAGLINES},
                                 .cache_dir = "no-such-folder",
@@ -142,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 .files = {{"TAGLINES.TXT", ""}},
                                 .message = "No tagline can be drawn from TAGLINES.TXT\r\n",
                                 .stream = Stream::err,
-                                .empty_files = {"out.txt"}},
+                                .absent_files = {"out.txt"}},
                     MessageCase{.name = "OnlyLinesTooLongToShow",
                                 .args = {"/Tlong.txt"},
                                 .files = {{"long.txt", std::string(73, 'x') + "\n" +

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 /// Every output file stays open to the end of the run, so enough of them
 /// run out of descriptors: the first that cannot be opened is reported like
-/// any other, those before it are left empty, and no word after it is read.
+/// any other, those made before it are taken away again, and no word after
+/// it is read.
 TEST(HostileWordsFiles, TenThousandOutputFilesMeetTheOpenFileLimit) {
   // The undefined-behaviour checker tests an object's type through a pipe
   // it opens, and finds none left: it reports every virtual call then.
@@ -164,8 +165,7 @@ TEST(HostileWordsFiles, TenThousandOutputFilesMeetTheOpenFileLimit) {
   EXPECT_EQ(result.err, "Cannot find/open out-" + std::to_string(refused) + ".txt\r\n");
   auto output = [&](int i) { return dir.work() / ("out-" + std::to_string(i) + ".txt"); };
   for (int i = 0; i < refused; ++i) {
-    ASSERT_TRUE(fs::exists(output(i))) << i;
-    EXPECT_EQ(fs::file_size(output(i)), 0u) << i;
+    ASSERT_FALSE(fs::exists(output(i))) << i;
   }
   // A memory checker in between may have made the refused file before it
   // refused the descriptor; the program alone never gets that far.
@@ -173,7 +173,7 @@ TEST(HostileWordsFiles, TenThousandOutputFilesMeetTheOpenFileLimit) {
   // No word after the refused one was looked at, and the tagline file
   // was never reached: no cache.
   size_t entries = std::distance(fs::directory_iterator(dir.work()), fs::directory_iterator());
-  EXPECT_EQ(entries, static_cast<size_t>(refused) + 1 + (fs::exists(output(refused)) ? 1 : 0));
+  EXPECT_EQ(entries, 1 + (fs::exists(output(refused)) ? 1u : 0u));
 }
 
 }  // namespace

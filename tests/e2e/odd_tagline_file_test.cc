@@ -173,11 +173,9 @@ TEST_P(HostileTaglineFile, EndsAtOnceWithItsOutcomeAndTouchesNothingElse) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(result.out, usage_bytes());
-    if (writes_output) {
-      EXPECT_EQ(file_state(out_path).size, 0u) << "the output file was not left empty";
-    }
   }
-  EXPECT_EQ(fs::exists(out_path), writes_output);
+  // A run that fails takes away the output it made.
+  EXPECT_EQ(fs::exists(out_path), writes_output && c.message.empty());
   if (c.record) {
     EXPECT_EQ(read_file(dir.work() / "quiplet.cfg"), *c.record);
   } else {

@@ -105,11 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NamesCase{.name = "SymbolicLink",
                               .args = {"/Osoft.txt", "/Ttags.txt"},
                               .message = "Cannot find/open soft.txt\r\n"},
-                    // The earlier output is another file: made, and left empty.
+                    // The earlier output is another file: made, and taken away again.
                     NamesCase{.name = "AfterAnotherOutput",
                               .args = {"/Oother.txt", "/Otags.txt", "/Ttags.txt"},
-                              .message = TAGS_REFUSED,
-                              .changed = {"other.txt"}},
+                              .message = TAGS_REFUSED},
                     // The last /T decides which file is read: tags.txt is then only an
                     // output, and takes the box.
                     NamesCase{.name = "TaglineFileNamedAgain",
@@ -137,11 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                               .message = "Cannot find/open cache\\quiplet.cfg\r\n",
                               .env = {"QUIPLET=cache"}},
                     // No cache yet: the output made under the cache's name is
-                    // refused before the cache could write into it, and left empty.
+                    // refused before the cache could write into it, and taken away.
                     NamesCase{.name = "NewCacheInQuipletDirectory",
                               .args = {"/Onew\\QUIPLET.CFG"},
                               .message = "Cannot find/open new\\quiplet.cfg\r\n",
-                              .changed = {"new/quiplet.cfg"},
                               .env = {"QUIPLET=new"}},
                     // Another directory's cache is a file like any other.
                     NamesCase{.name = "NotTheCacheInUse",

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,22 @@ Pipe make_pipe() {
     return {};
   }
   return {fds[0], fds[1]};
+}
+
+/// A pair of connected stream sockets, read and written like a pipe.
+Pipe make_socket_pair() {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    return {};
+  }
+  return {fds[0], fds[1]};
+}
+
+/// In the child: `path` opened for appending, as the shell's `>>` opens it,
+/// put in place of descriptor `fd`. False on failure.
+bool append_to(const std::filesystem::path& path, int fd) {
+  const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+  return file >= 0 && dup2(file, fd) >= 0 && (file == fd || close(file) == 0);
 }
 
 void close_fd(int& fd) {
@@ -109,6 +126,12 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
   }
   if (terminal > 2) {
     close(terminal);
+  }
+  if (launch.stdout_kind == StandardOutput::appended_file && !append_to(launch.stdout_file, 1)) {
+    _exit(127);
+  }
+  if (!launch.stderr_file.empty() && !append_to(launch.stderr_file, 2)) {
+    _exit(127);
   }
   if (launch.stdout_kind == StandardOutput::full_device) {
     const int full = open("/dev/full", O_WRONLY);
@@ -200,7 +223,7 @@ ProcessResult run_process(const ProcessLaunch& launch) {
   ProcessResult result;
   std::vector<char*> argv = c_strings(launch.argv);
   std::vector<char*> envp = c_strings(launch.env);
-  Pipe out = make_pipe();
+  Pipe out = launch.stdout_kind == StandardOutput::socket ? make_socket_pair() : make_pipe();
   Pipe err = make_pipe();
   PseudoTerminal pty;
   if (launch.pseudo_terminal && (pty = open_pseudo_terminal()).master < 0) {

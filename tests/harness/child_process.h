@@ -24,6 +24,12 @@ enum class StandardOutput {
   full_device,
   /// The pseudo-terminal of `ProcessLaunch::pseudo_terminal`.
   terminal,
+  /// One end of a connected pair of stream sockets, as a service manager
+  /// or inetd hands a program; the test reads the other end into
+  /// `ProcessResult::out`.
+  socket,
+  /// `ProcessLaunch::stdout_file`, opened for appending, as `>>` opens it.
+  appended_file,
 };
 
 struct ProcessLaunch {
@@ -42,6 +48,11 @@ struct ProcessLaunch {
   bool pseudo_terminal = false;
   std::chrono::milliseconds timeout{10000};
   StandardOutput stdout_kind = StandardOutput::pipe;
+  /// The file of StandardOutput::appended_file.
+  std::filesystem::path stdout_file = {};
+  /// When set, standard error is this file, opened for appending (`2>>`),
+  /// instead of a pipe the test reads.
+  std::filesystem::path stderr_file = {};
   /// A lower limit on open files for the process, when set.
   std::optional<unsigned> open_files_limit = {};
   /// A limit in bytes on the size of the files the process writes, when set.

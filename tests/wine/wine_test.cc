@@ -362,6 +362,14 @@ INSTANTIATE_TEST_SUITE_P(
                       std::filesystem::create_hard_link(dir / "PRECIOUS.TXT", dir / "QUIPLET.CFG");
                     },
                     "", "Error opening QUIPLET.CFG", "PRECIOUS.TXT"},
+        // The output opens, then the cache is refused: the output keeps
+        // every byte it held.
+        RefusalCase{"FailedRunLeavesAnExistingOutputWhole",
+                    [](const std::filesystem::path& dir) {
+                      write_file(dir / "ELSE.TXT", "else\r\n");
+                      std::filesystem::create_hard_link(dir / "ELSE.TXT", dir / "QUIPLET.CFG");
+                    },
+                    "PRECIOUS.TXT", "Error opening QUIPLET.CFG", "PRECIOUS.TXT"},
         // The cache file of the run, named as an output in another case.
         RefusalCase{"OutputIsTheCacheFile",
                     [](const std::filesystem::path& dir) {
@@ -369,6 +377,32 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "quiplet.cfg", "Cannot find/open ", "QUIPLET.CFG"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// Without a console the box goes to standard output; appended to the
+// tagline file itself (by cmd.exe, as in a batch file), it would become
+// taglines. The file is told by its identity and nothing is written there.
+// (Wine gives a handle made from a Unix redirection no volume, so the
+// redirection is cmd.exe's own, as on Windows.)
+TEST(WineStandardOutput, AppendedToTheTaglineFileItReceivesNothing) {
+  TestDir dir;
+  const std::string taglines = tagline_file({"Keep me as I am"});
+  write_file(dir.work() / "TAGS.TXT", taglines);
+  const std::string tags = windows_path(dir.work() / "TAGS.TXT");
+  ProcessLaunch launch;
+  launch.argv = {"wine", "cmd", "/c", windows_path(quiplet_path()) + " /T" + tags + " >> " + tags};
+  launch.env = base_environment();
+  const std::vector<std::string> wine = wine_settings();
+  launch.env.insert(launch.env.end(), wine.begin(), wine.end());
+  launch.cwd = dir.work();
+  launch.timeout = std::chrono::milliseconds(30000);
+
+  ProcessResult result = run_process(launch);
+
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("Cannot find/open ", 0), 0u) << result.err;
+  EXPECT_EQ(read_file(dir.work() / "TAGS.TXT"), taglines);
+}
 
 /// The tagline file and the output named in one script, each run from the
 /// command line as a Windows user types it.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -6,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/dos_path.h"
@@ -91,31 +95,185 @@ PathParts split_path(const std::string& path) {
   return PathParts{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-/// Opens the output file `path` for writing, creating it when missing,
-/// without waiting on a FIFO. Reached through the directory's own
-/// descriptor, so that the directory checked is the one the name is found in.
-Fd open_output(const std::string& path, struct stat& info) {
-  const PathParts parts = split_path(path);
-  Fd directory(open_retrying(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+/// Whether the symbolic link `name` in `directory` may be followed: always,
+/// but in a shared sticky directory only when may_follow() says so.
+bool may_follow_link(int directory, const char* name, const struct stat& directory_info) {
+  if (!is_shared_sticky(directory_info)) {
+    return true;
+  }
+  struct stat link;
+  return fstatat(directory, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
+         may_follow(link, directory_info);
+}
+
+/// Where a file the run made lies, so that a run that fails can take it
+/// away again: its directory, held open, and its name there.
+struct NewName {
+  Fd directory;
+  std::string name;
+};
+
+/// How the box reaches an output.
+enum class Placing {
+  /// A regular file the program opened: emptied and written under a lock.
+  replace_under_lock,
+  /// A device, FIFO or terminal, or a descriptor the caller opened: written
+  /// where it stands, never emptied.
+  as_it_stands,
+};
+
+/// An output as the open left it: nothing in it changed yet.
+struct OpenedOutput {
+  Fd fd;
+  struct stat info {};
+  /// Set when the open made the file.
+  std::optional<NewName> made;
+  Placing placing = Placing::replace_under_lock;
+};
+
+// How many links to nothing are followed towards the file to make: as many
+// as the system itself follows before it gives up (ELOOP).
+constexpr int LINKS_TO_FOLLOW = 40;
+
+/// An existing file under `name`, opened for writing without being
+/// changed, without waiting on a FIFO; errno tells why not.
+Fd open_existing_output(int directory, const char* name, const struct stat& directory_info) {
+  const int flags = O_WRONLY | WITHOUT_WAITING;
+  if (!is_shared_sticky(directory_info)) {
+    return Fd(open_at_retrying(directory, name, flags));
+  }
+  Fd fd(open_at_retrying(directory, name, flags | O_NOFOLLOW));
+  if (!fd.valid() && errno == ELOOP && may_follow_link(directory, name, directory_info)) {
+    fd = Fd(open_at_retrying(directory, name, flags));
+  }
+  return fd;
+}
+
+/// What the symbolic link `name` in `directory` holds; nothing when the
+/// name is no link.
+std::optional<std::string> link_target(int directory, const char* name) {
+  std::string target(4096, '\0');
+  ssize_t length = readlinkat(directory, name, target.data(), target.size());
+  if (length <= 0 || static_cast<size_t>(length) >= target.size()) {
+    return std::nullopt;
+  }
+  target.resize(static_cast<size_t>(length));
+  return target;
+}
+
+/// Opens the output `name` in `directory` for writing without changing it,
+/// or makes it when nothing has that name; a link to nothing makes the file
+/// it names. A file is made only where no name is (O_EXCL), so the run
+/// knows for certain which file is its own to take away again.
+OpenedOutput open_output_in(Fd directory, const std::string& name, int links_left) {
+  OpenedOutput opened;
   struct stat directory_info;
   if (!directory.valid() || fstat(directory.get(), &directory_info) != 0) {
-    return Fd();
+    return opened;
   }
-  const char* name = parts.name.c_str();
-  const int flags = O_WRONLY | O_CREAT | WITHOUT_WAITING;
-  if (!is_shared_sticky(directory_info)) {
-    return checked(Fd(open_at_retrying(directory.get(), name, flags)), Accept::ANY_BUT_DIRECTORY,
-                   info);
-  }
-  Fd fd(open_at_retrying(directory.get(), name, flags | O_NOFOLLOW));
-  if (!fd.valid() && errno == ELOOP) {
-    struct stat link;
-    if (fstatat(directory.get(), name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
-        may_follow(link, directory_info)) {
-      fd = Fd(open_at_retrying(directory.get(), name, flags));
+  const char* c_name = name.c_str();
+  for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
+    Fd fd = open_existing_output(directory.get(), c_name, directory_info);
+    if (fd.valid()) {
+      opened.fd = checked(std::move(fd), Accept::ANY_BUT_DIRECTORY, opened.info);
+      return opened;
     }
+    if (errno != ENOENT) {
+      return opened;
+    }
+    fd = Fd(
+        open_at_retrying(directory.get(), c_name, O_WRONLY | O_CREAT | O_EXCL | WITHOUT_WAITING));
+    if (fd.valid()) {
+      opened.fd = checked(std::move(fd), Accept::ANY_BUT_DIRECTORY, opened.info);
+      opened.made = NewName{std::move(directory), name};
+      return opened;
+    }
+    if (errno != EEXIST) {
+      return opened;
+    }
+    if (std::optional<std::string> target = link_target(directory.get(), c_name)) {
+      if (links_left == 0 || !may_follow_link(directory.get(), c_name, directory_info)) {
+        return opened;
+      }
+      // A relative target is found from the link's own directory.
+      const PathParts parts = split_path(*target);
+      Fd target_directory(open_at_retrying(directory.get(), parts.directory.c_str(),
+                                           O_PATH | O_DIRECTORY | O_CLOEXEC));
+      return open_output_in(std::move(target_directory), parts.name, links_left - 1);
+    }
+    // Someone made the file in between: it is opened as an existing one.
   }
-  return checked(std::move(fd), Accept::ANY_BUT_DIRECTORY, info);
+  return opened;
+}
+
+/// Opens the output file `path` (see open_output_in). Reached through the
+/// directory's own descriptor, so that the directory checked is the one
+/// the name is found in.
+OpenedOutput open_output(const std::string& path) {
+  const PathParts parts = split_path(path);
+  Fd directory(open_retrying(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return open_output_in(std::move(directory), parts.name, LINKS_TO_FOLLOW);
+}
+
+/// The descriptor that /dev/stdin, /dev/stdout, /dev/stderr or /dev/fd/N
+/// stands for; nothing for any other path.
+std::optional<int> named_descriptor(const std::string& path) {
+  if (path == "/dev/stdin") {
+    return 0;
+  }
+  if (path == "/dev/stdout") {
+    return 1;
+  }
+  if (path == "/dev/stderr") {
+    return 2;
+  }
+  constexpr std::string_view FD_DIRECTORY = "/dev/fd/";
+  if (path.rfind(FD_DIRECTORY, 0) != 0) {
+    return std::nullopt;
+  }
+  const std::string_view number = std::string_view(path).substr(FD_DIRECTORY.size());
+  if (number.empty() || number.size() > 9 ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return std::stoi(std::string(number));
+}
+
+/// A copy of the caller's descriptor `fd`, when it is open for writing:
+/// the box goes wherever the caller pointed it (a file it appends to, a
+/// socket), at the descriptor's own offset. Opening the name instead would
+/// empty a file the caller appends to, and fails on a socket.
+OpenedOutput caller_output(int fd) {
+  OpenedOutput opened;
+  opened.placing = Placing::as_it_stands;
+  const int status = fcntl(fd, F_GETFL);
+  if (status < 0 || (status & O_PATH) != 0 || (status & O_ACCMODE) == O_RDONLY) {
+    return opened;
+  }
+  Fd copy(fcntl(fd, F_DUPFD_CLOEXEC, 3));
+  if (copy.valid() && fstat(copy.get(), &opened.info) == 0 && !S_ISDIR(opened.info.st_mode)) {
+    opened.fd = std::move(copy);
+  }
+  return opened;
+}
+
+/// Waits until no other run holds the file, then empties it; the lock
+/// lasts until the descriptor is closed, after the box is written. A file
+/// system that keeps no locks gets the box all the same.
+bool empty_under_lock(int fd) {
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  return ftruncate(fd, 0) == 0;
+}
+
+/// Removes the file the run made under `made`, unless the name has come to
+/// mean another file meanwhile.
+void remove_made(const NewName& made, const FileId& id) {
+  struct stat info;
+  if (fstatat(made.directory.get(), made.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      id_of(info) == id) {
+    unlinkat(made.directory.get(), made.name.c_str(), 0);
+  }
 }
 
 bool is_single_regular_file(const struct stat& info) {
@@ -207,18 +365,24 @@ class PosixData : public DataFile {
 
 class PosixTextFile : public OutputFile {
  public:
-  /// `info` is what the descriptor says of the file: a regular file is
-  /// never a terminal, so the system is not asked.
-  PosixTextFile(Fd fd, const struct stat& info, const Utf8Locale& locale)
-      : fd_(std::move(fd)),
-        id_(id_of(info)),
-        writer_(fd_output(fd_.get())),
-        terminal_(!S_ISREG(info.st_mode) && isatty(fd_.get()) == 1),
+  PosixTextFile(OpenedOutput opened, const Utf8Locale& locale)
+      : fd_(std::move(opened.fd)),
+        id_(id_of(opened.info)),
+        made_(std::move(opened.made)),
+        placing_(opened.placing),
+        terminal_(!S_ISREG(opened.info.st_mode) && isatty(fd_.get()) == 1),
         glyphs_(terminal_ && locale.is_utf8()) {}
-  // What is still buffered reaches the file before it is closed.
-  ~PosixTextFile() override { finish(); }
+  // Never finished: the run failed. A file it made goes again; one that
+  // was there keeps every byte, for nothing was written to it.
+  ~PosixTextFile() override {
+    if (fd_.valid() && made_) {
+      remove_made(*made_, id_);
+    }
+  }
+  PosixTextFile(const PosixTextFile&) = delete;
+  PosixTextFile& operator=(const PosixTextFile&) = delete;
 
-  void write(std::string_view text) override { writer_.write(text); }
+  void write(std::string_view text) override { append_crlf(pending_, text); }
   bool is_terminal() const override { return terminal_; }
   bool shows_glyphs() const override { return glyphs_; }
   std::optional<FileId> id() const override { return id_; }
@@ -227,19 +391,26 @@ class PosixTextFile : public OutputFile {
     if (!fd_.valid()) {
       return false;
     }
-    writer_.flush();
+    // From here on the file is the run's result, even one cut short.
+    made_.reset();
+    const bool written = (placing_ == Placing::as_it_stands || empty_under_lock(fd_.get())) &&
+                         write_all(fd_.get(), pending_);
+    pending_.clear();
     // A file system may report a failed write only when the file is closed
-    // (a network file system, a quota).
-    bool closed = fd_.close();
-    return closed && !writer_.failed();
+    // (a network file system, a quota). The lock goes with the descriptor.
+    const bool closed = fd_.close();
+    return written && closed;
   }
 
  private:
   Fd fd_;
   FileId id_;
-  CrlfWriter writer_;
+  std::optional<NewName> made_;
+  Placing placing_;
   bool terminal_;
   bool glyphs_;
+  /// The whole text, held until finish(): a box is a few hundred bytes.
+  std::string pending_;
 };
 
 DataOpening refused(DataOpenFailure failure) {
@@ -351,25 +522,27 @@ class PosixFileSystem : public FileSystem {
   }
 
   // Devices such as /dev/null are fair destinations for text; a FIFO nobody
-  // reads fails the non-blocking open at once. The file is emptied only
-  // after the descriptor has shown which file it is.
-
+  // reads fails the non-blocking open at once. Nothing is changed before
+  // the descriptor has shown which file it is.
   std::unique_ptr<OutputFile> create_text(const std::string& dos_path,
                                           const std::vector<FileId>& kept_files) override {
     std::optional<std::string> path = resolve_dos_path(dos_path);
     if (!path) {
       return nullptr;
     }
-    struct stat info;
-    Fd fd = open_output(*path, info);
-    if (!fd.valid()) {
+    const std::optional<int> named = named_descriptor(*path);
+    OpenedOutput opened = named ? caller_output(*named) : open_output(*path);
+    if (!opened.fd.valid()) {
       return nullptr;
     }
-    if (std::find(kept_files.begin(), kept_files.end(), id_of(info)) != kept_files.end() ||
-        (S_ISREG(info.st_mode) && ftruncate(fd.get(), 0) != 0)) {
+    if (!S_ISREG(opened.info.st_mode)) {
+      opened.placing = Placing::as_it_stands;
+    }
+    auto file = std::make_unique<PosixTextFile>(std::move(opened), locale_);
+    if (std::find(kept_files.begin(), kept_files.end(), file->id()) != kept_files.end()) {
       return nullptr;
     }
-    return std::make_unique<PosixTextFile>(std::move(fd), info, locale_);
+    return file;
   }
 
  private:

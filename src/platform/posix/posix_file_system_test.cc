@@ -1,7 +1,11 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -221,7 +225,87 @@ TEST_F(PosixFileSystemTest, OutputThatIsTheKeptFileIsRefusedUntouched) {
   }
   EXPECT_EQ(dir_.read("Tags.txt"), text);
   EXPECT_NE(fs_->create_text(dir_.at("other.txt"), {tags->id()}), nullptr);
-  EXPECT_EQ(dir_.read("other.txt"), "");
+  EXPECT_EQ(dir_.read("other.txt"), "replaced\n");
+  // Nor through the descriptor of a caller that opened it for writing.
+  const int fd = open(dir_.at("Tags.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fs_->create_text("/dev/fd/" + std::to_string(fd), {tags->id()}), nullptr);
+  close(fd);
+  EXPECT_EQ(dir_.read("Tags.txt"), text);
+}
+
+// An output that is never finished leaves what was there as it was, through
+// whatever link it was reached; a file the open made goes, and so does one
+// made through a link to nothing, whose link stays.
+TEST_F(PosixFileSystemTest, UnfinishedOutputLeavesTheTreeAsItWas) {
+  dir_.make_dir("Sub");
+  dir_.write("old.txt", "old\n");
+  ASSERT_EQ(symlink("old.txt", dir_.at("to-old").c_str()), 0);
+  ASSERT_EQ(symlink("Sub/target.txt", dir_.at("to-nothing").c_str()), 0);
+  ASSERT_EQ(symlink("to-nothing", dir_.at("to-link").c_str()), 0);
+  for (const char* name :
+       {"old.txt", "to-old", "new.txt", "Sub/new.txt", "to-nothing", "to-link"}) {
+    auto file = fs_->create_text(dir_.at(name), {});
+    ASSERT_NE(file, nullptr) << name;
+    file->write("box\n");
+  }
+  EXPECT_EQ(dir_.list(),
+            (std::vector<std::string>{"Sub", "old.txt", "to-link", "to-nothing", "to-old"}));
+  EXPECT_EQ(dir_.list("Sub"), std::vector<std::string>{});
+  EXPECT_EQ(dir_.read("old.txt"), "old\n");
+  // Finished, the link to nothing has made its target.
+  EXPECT_TRUE(write_text(*fs_, dir_.at("to-link"), "box\n"));
+  EXPECT_EQ(dir_.read("Sub/target.txt"), "box\r\n");
+}
+
+// /dev/stdout and its kin name a descriptor the caller opened: it is
+// written where it stands (appended to, or at its offset), never emptied;
+// one not open for writing is refused.
+TEST_F(PosixFileSystemTest, CallersDescriptorIsWrittenWhereItStands) {
+  dir_.write("log", "earlier\n");
+  dir_.write("at-offset", "0123456789");
+  const int appending = open(dir_.at("log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int positioned = open(dir_.at("at-offset").c_str(), O_WRONLY | O_CLOEXEC);
+  const int reading = open(dir_.at("log").c_str(), O_RDONLY | O_CLOEXEC);
+  const int path_only = open(dir_.at("log").c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_TRUE(appending >= 0 && positioned >= 0 && reading >= 0 && path_only >= 0);
+  ASSERT_EQ(lseek(positioned, 4, SEEK_SET), 4);
+  auto name_of = [](int fd) { return "/dev/fd/" + std::to_string(fd); };
+  EXPECT_TRUE(write_text(*fs_, name_of(appending), "box\n"));
+  EXPECT_TRUE(write_text(*fs_, "\\DEV\\FD\\" + std::to_string(positioned), "ab"));
+  EXPECT_EQ(dir_.read("log"), "earlier\nbox\r\n");
+  EXPECT_EQ(dir_.read("at-offset"), "0123ab6789");
+  // The caller's descriptor stays open, its offset moved past the text.
+  EXPECT_EQ(lseek(positioned, 0, SEEK_CUR), 6);
+  for (const std::string& refused : {name_of(reading), name_of(path_only),
+                                     std::string("/dev/fd/999"), std::string("/dev/fd/")}) {
+    EXPECT_EQ(fs_->create_text(refused, {}), nullptr) << refused;
+  }
+  for (int fd : {appending, positioned, reading, path_only}) {
+    close(fd);
+  }
+  EXPECT_EQ(dir_.read("log"), "earlier\nbox\r\n");
+}
+
+// Another writer holds the file: the box waits for it, then replaces what
+// that writer left, so the file never holds parts of two texts.
+TEST_F(PosixFileSystemTest, FinishWaitsForAnotherWritersLock) {
+  dir_.write("box.txt", "");
+  auto file = fs_->create_text(dir_.at("box.txt"), {});
+  ASSERT_NE(file, nullptr);
+  file->write("short\n");
+  const int other = open(dir_.at("box.txt").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  std::thread finishing([&] { EXPECT_TRUE(file->finish()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string longer = "a much longer text of the other writer\r\n";
+  ASSERT_EQ(write(other, longer.data(), longer.size()), static_cast<ssize_t>(longer.size()));
+  EXPECT_EQ(dir_.read("box.txt"), longer);
+  ASSERT_EQ(flock(other, LOCK_UN), 0);
+  finishing.join();
+  close(other);
+  EXPECT_EQ(dir_.read("box.txt"), "short\r\n");
 }
 
 TEST_F(PosixFileSystemTest, TextFileThatCannotBeMadeFailsAtOnce) {
@@ -288,6 +372,7 @@ TEST_F(PosixFileSystemTest, TextFileHoldsExactlyTheTranslatedBytes) {
       // In two pieces, split inside a line.
       sink->write(std::string_view(c.written).substr(0, c.written.size() / 2));
       sink->write(std::string_view(c.written).substr(c.written.size() / 2));
+      EXPECT_TRUE(sink->finish());
     }
     std::string bytes = dir_.read("out.txt");
     EXPECT_EQ(bytes.size(), c.expected.size());

@@ -50,6 +50,15 @@ class PosixStdStream : public StdStream {
     writer_.flush();
     return !writer_.failed();
   }
+  // Asked of the descriptor itself: a name would say nothing of where a
+  // redirection points.
+  std::optional<FileId> id() const override {
+    struct stat info;
+    if (fstat(fd_, &info) != 0) {
+      return std::nullopt;
+    }
+    return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  }
 
  private:
   int fd_;

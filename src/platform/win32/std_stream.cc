@@ -1,8 +1,10 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/system.h"
+#include "platform/win32/file_identity.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/write_handle.h"
 
@@ -58,7 +60,7 @@ class ConsoleStdStream : public StdStream {
 /// PowerShell read, whatever the console's code page.
 class FileStdStream : public StdStream {
  public:
-  explicit FileStdStream(HANDLE handle) : writer_(handle_output(handle)) {}
+  explicit FileStdStream(HANDLE handle) : handle_(handle), writer_(handle_output(handle)) {}
   void write(std::string_view text) override { writer_.write(text); }
   // Text files on Windows: UTF-8, which Notepad, Outlook and Thunderbird
   // read, with CR LF.
@@ -69,8 +71,11 @@ class FileStdStream : public StdStream {
     writer_.flush();
     return !writer_.failed();
   }
+  // Taken as the file system takes it, so a run can tell the file it reads.
+  std::optional<FileId> id() const override { return identity_of(handle_); }
 
  private:
+  HANDLE handle_;
   CrlfWriter writer_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/system.h"
+#include "platform/win32/file_identity.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/write_handle.h"
 
@@ -89,21 +90,6 @@ HANDLE open_checked(const std::string& path, DWORD access, DWORD share, DWORD di
   return handle.release();
 }
 
-/// What tells the open file from every other: its volume and file index.
-FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
-  return FileId{info.dwVolumeSerialNumber,
-                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-/// The identity of an open handle; nothing for a console, pipe or device.
-std::optional<FileId> id_of(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
-    return std::nullopt;
-  }
-  return id_of(info);
-}
-
 uint64_t size_of(HANDLE handle) {
   LARGE_INTEGER size{};
   return GetFileSizeEx(handle, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
@@ -112,7 +98,7 @@ uint64_t size_of(HANDLE handle) {
 class Win32Input : public InputFile {
  public:
   explicit Win32Input(HANDLE handle)
-      : handle_(handle), size_(size_of(handle)), id_(id_of(handle).value_or(FileId{})) {}
+      : handle_(handle), size_(size_of(handle)), id_(identity_of(handle).value_or(FileId{})) {}
   ~Win32Input() override { CloseHandle(handle_); }
   Win32Input(const Win32Input&) = delete;
   Win32Input& operator=(const Win32Input&) = delete;
@@ -147,7 +133,8 @@ OVERLAPPED at_offset(size_t offset) {
 
 class Win32Data : public DataFile {
  public:
-  explicit Win32Data(HANDLE handle) : handle_(handle), id_(id_of(handle).value_or(FileId{})) {}
+  explicit Win32Data(HANDLE handle)
+      : handle_(handle), id_(identity_of(handle).value_or(FileId{})) {}
   ~Win32Data() override { CloseHandle(handle_); }
   Win32Data(const Win32Data&) = delete;
   Win32Data& operator=(const Win32Data&) = delete;
@@ -186,31 +173,72 @@ class Win32Data : public DataFile {
   FileId id_;
 };
 
+/// How an output file came to be open.
+enum class Opening { found, made };
+
+/// Takes a file this run made away again: it goes once its last handle is
+/// closed. The handle was opened with DELETE access for this.
+void mark_for_removal(HANDLE handle) {
+  FILE_DISPOSITION_INFO removal{};
+  removal.DeleteFile = TRUE;
+  SetFileInformationByHandle(handle, FileDispositionInfo, &removal, sizeof removal);
+}
+
+/// Waits until no other run holds the file, then empties it; the lock lasts
+/// until the box is written. A file system that keeps no locks gets the box
+/// all the same.
+bool empty_under_lock(HANDLE handle) {
+  OVERLAPPED whole{};
+  LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+  LARGE_INTEGER start{};
+  return SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(handle) != 0;
+}
+
 class Win32TextFile : public OutputFile {
  public:
-  Win32TextFile(HANDLE handle, std::optional<FileId> id)
-      : handle_(handle), id_(id), writer_(handle_output(handle)) {}
-  ~Win32TextFile() override { finish(); }
+  /// `id` is set for a file on a disk, which is emptied and written under a
+  /// lock; a device or pipe (NUL) has none and takes the text as it is.
+  Win32TextFile(HANDLE handle, std::optional<FileId> id, Opening opening)
+      : handle_(handle), id_(id), opening_(opening) {}
+  // Never finished: the run failed. A file it made goes again; one that
+  // was there keeps every byte, for nothing was written to it.
+  ~Win32TextFile() override {
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      return;
+    }
+    if (opening_ == Opening::made) {
+      mark_for_removal(handle_);
+    }
+    CloseHandle(handle_);
+  }
   Win32TextFile(const Win32TextFile&) = delete;
   Win32TextFile& operator=(const Win32TextFile&) = delete;
 
-  void write(std::string_view text) override { writer_.write(text); }
+  void write(std::string_view text) override { append_crlf(pending_, text); }
   std::optional<FileId> id() const override { return id_; }
 
   bool finish() override {
     if (handle_ == INVALID_HANDLE_VALUE) {
       return false;
     }
-    writer_.flush();
-    bool closed = CloseHandle(handle_) != 0;
+    const bool on_disk = id_.has_value();
+    const bool written = (!on_disk || empty_under_lock(handle_)) && write_handle(handle_, pending_);
+    pending_.clear();
+    if (on_disk) {
+      OVERLAPPED whole{};
+      UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &whole);
+    }
+    const bool closed = CloseHandle(handle_) != 0;
     handle_ = INVALID_HANDLE_VALUE;
-    return closed && !writer_.failed();
+    return written && closed;
   }
 
  private:
   HANDLE handle_;
   std::optional<FileId> id_;
-  CrlfWriter writer_;
+  Opening opening_;
+  /// The whole text, held until finish(): a box is a few hundred bytes.
+  std::string pending_;
 };
 
 DataOpening refused(DataOpenFailure failure) {
@@ -291,26 +319,45 @@ class Win32FileSystem : public FileSystem {
     if (!handle.valid()) {
       return std::nullopt;
     }
-    return id_of(handle.get());
+    return identity_of(handle.get());
   }
 
-  // Devices such as NUL are fair destinations for text. The file is
-  // emptied only after its handle has shown that it is none of `kept_files`.
+  // Devices such as NUL are fair destinations for text. Nothing is changed
+  // before the handle has shown that the file is none of `kept_files`; a
+  // file is made only where no name is, so the run knows which file is its
+  // own to take away again. Other runs may open the same output meanwhile:
+  // the lock taken to write it keeps their boxes apart.
   std::unique_ptr<OutputFile> create_text(const std::string& path,
                                           const std::vector<FileId>& kept_files) override {
-    OwnedHandle handle(open_checked(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
-                                    Accept::ANY_BUT_DIRECTORY, Links::FOLLOW));
-    if (!handle.valid()) {
+    if (path.empty() || path.find('\0') != std::string::npos) {
       return nullptr;
     }
-    std::optional<FileId> id = id_of(handle.get());
-    if (id && std::find(kept_files.begin(), kept_files.end(), *id) != kept_files.end()) {
-      return nullptr;
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
+      Opening opening = Opening::found;
+      HANDLE handle = open_checked(path, GENERIC_WRITE, SHARE_ALL, OPEN_EXISTING,
+                                   Accept::ANY_BUT_DIRECTORY, Links::FOLLOW);
+      if (handle == INVALID_HANDLE_VALUE) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+          return nullptr;
+        }
+        opening = Opening::made;
+        handle = open_checked(path, GENERIC_WRITE | DELETE, SHARE_ALL, CREATE_NEW,
+                              Accept::ANY_BUT_DIRECTORY, Links::FOLLOW);
+        if (handle == INVALID_HANDLE_VALUE) {
+          if (GetLastError() != ERROR_FILE_EXISTS) {
+            return nullptr;
+          }
+          continue;
+        }
+      }
+      const std::optional<FileId> id = identity_of(handle);
+      auto file = std::make_unique<Win32TextFile>(handle, id, opening);
+      if (id && std::find(kept_files.begin(), kept_files.end(), *id) != kept_files.end()) {
+        return nullptr;
+      }
+      return file;
     }
-    if (id && !SetEndOfFile(handle.get())) {
-      return nullptr;
-    }
-    return std::make_unique<Win32TextFile>(handle.release(), id);
+    return nullptr;
   }
 };
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/memory_platform.h"
 #include "platform/read_all.h"
@@ -168,6 +169,53 @@ TEST(Win32FileSystem, OutputThatIsTheKeptFileIsRefusedUntouched) {
   EXPECT_EQ(files->create_text(dir.at("tags.txt"), {tags->id()}), nullptr);
   EXPECT_EQ(dir.read("TAGS.TXT"), "one\r\ntwo\r\n");
   EXPECT_NE(files->create_text(dir.at("OTHER.TXT"), {tags->id()}), nullptr);
+}
+
+// Another writer holds the file locked: the box waits for it, then replaces
+// what that writer left, so the file never holds parts of two texts.
+TEST(Win32FileSystem, FinishWaitsForAnotherWritersLock) {
+  WinScratch dir;
+  dir.write("BOX.TXT", "");
+  auto files = make_file_system(no_locale);
+  auto text = files->create_text(dir.at("box.txt"), {});
+  ASSERT_NE(text, nullptr);
+  text->write("short\n");
+  HANDLE other = CreateFileA(dir.at("BOX.TXT").c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  OVERLAPPED whole{};
+  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+  std::thread finishing([&] { EXPECT_TRUE(text->finish()); });
+  Sleep(300);
+  const std::string longer = "a much longer text of the other writer\r\n";
+  DWORD written = 0;
+  ASSERT_TRUE(
+      WriteFile(other, longer.data(), static_cast<DWORD>(longer.size()), &written, nullptr));
+  ASSERT_TRUE(UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &whole));
+  finishing.join();
+  CloseHandle(other);
+  EXPECT_EQ(dir.read("BOX.TXT"), "short\r\n");
+}
+
+// A standard stream redirected to a file has that file's identity, as the
+// file system gives it, so a run can tell it is the tagline file.
+TEST(Win32StdStream, RedirectedToAFileItIsKnownByTheFilesIdentity) {
+  WinScratch dir;
+  dir.write("TAGS.TXT", "one\r\n");
+  auto files = make_file_system(no_locale);
+  HANDLE file = CreateFileA(dir.at("TAGS.TXT").c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_ERROR_HANDLE, file);
+  std::unique_ptr<StdStream> err = make_std_stream(2, no_locale);
+  SetStdHandle(STD_ERROR_HANDLE, saved);
+  EXPECT_EQ(err->id(), files->identify(dir.at("tags.txt")));
+  EXPECT_TRUE(err->id().has_value());
+  err.reset();
+  CloseHandle(file);
+  EXPECT_EQ(dir.read("TAGS.TXT"), "one\r\n");
 }
 
 // A name outside every ANSI code page: taken through the code page it

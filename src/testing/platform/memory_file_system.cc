@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "platform/ascii_case.h"
 #include "platform/crlf_writer.h"
@@ -67,22 +68,35 @@ class MemoryData : public DataFile {
   std::shared_ptr<Entry> entry_;
 };
 
+/// Holds its text until finish(), as the real ones do; one never finished
+/// takes away the file its open made.
 class MemoryText : public OutputFile {
  public:
-  explicit MemoryText(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
-  void write(std::string_view text) override {
-    if (entry_->full) {
-      failed_ = true;
-      return;
+  /// `remove_made`, when set, removes the file the open made.
+  MemoryText(std::shared_ptr<Entry> entry, std::function<void()> remove_made)
+      : entry_(std::move(entry)), remove_made_(std::move(remove_made)) {}
+  ~MemoryText() override {
+    if (!finished_ && remove_made_) {
+      remove_made_();
     }
-    append_crlf(entry_->bytes, text);
   }
-  bool finish() override { return !failed_ && !entry_->close_fails; }
+  MemoryText(const MemoryText&) = delete;
+  MemoryText& operator=(const MemoryText&) = delete;
+
+  void write(std::string_view text) override { append_crlf(pending_, text); }
+  bool finish() override {
+    finished_ = true;
+    // A full file is emptied and then takes nothing, as a full disk would.
+    entry_->bytes = entry_->full ? std::string() : pending_;
+    return !entry_->full && !entry_->close_fails;
+  }
   std::optional<FileId> id() const override { return id_of(entry_); }
 
  private:
   std::shared_ptr<Entry> entry_;
-  bool failed_ = false;
+  std::function<void()> remove_made_;
+  std::string pending_;
+  bool finished_ = false;
 };
 
 size_t last_separator(const std::string& path) {
@@ -263,14 +277,18 @@ std::unique_ptr<OutputFile> MemoryFileSystem::create_text(const std::string& pat
       return nullptr;
     }
     add_file(name, "");
-    return std::make_unique<MemoryText>(files_[name]);
+    std::shared_ptr<Entry> made = files_[name];
+    return std::make_unique<MemoryText>(made, [this, name, made] {
+      if (auto it = files_.find(name); it != files_.end() && it->second == made) {
+        files_.erase(it);
+      }
+    });
   }
   if (entry->read_only ||
       std::find(kept_files.begin(), kept_files.end(), id_of(entry)) != kept_files.end()) {
     return nullptr;
   }
-  entry->bytes.clear();
-  return std::make_unique<MemoryText>(entry);
+  return std::make_unique<MemoryText>(entry, nullptr);
 }
 
 }  // namespace quiplet

@@ -82,6 +82,7 @@ class MemoryStream : public StdStream {
   /// Stands for a stream whose writes fail (a full disk): the text is kept
   /// for the test to see, and flush() reports the loss.
   bool flush() override { return !writes_fail; }
+  std::optional<FileId> id() const override { return file; }
   std::string bytes;
   bool writes_fail = false;
   /// Which terminal a terminal stream shows on: streams of one number are
@@ -89,6 +90,8 @@ class MemoryStream : public StdStream {
   uint64_t terminal_number = 1;
   /// The character set of system text: UTF-8 unless told otherwise.
   MemoryCharset charset = MemoryCharset::utf8;
+  /// The file the stream stands for, as a redirection to it would make it.
+  std::optional<FileId> file;
 
  private:
   char32_t highest_code() const {

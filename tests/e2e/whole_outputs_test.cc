@@ -1,0 +1,203 @@
+// Output files hold a whole box or stay as they were: a run that fails
+// leaves every file its /O and /A words named as it found it (an existing
+// one with all its bytes, a new one not there at all), a run that succeeds
+// gives the box to the last and empties the earlier ones, and runs writing
+// one file at once leave one whole box.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "expected.h"
+#include "file_state.h"
+#include "picture.h"
+#include "quiplet_process.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SIGNATURE = "-- \r\nKept in this file for years\r\n";
+
+/// The scene every case starts from: a good tagline file, an empty one, a
+/// signature file and links to it and to nothing.
+void furnish(const TestDir& dir) {
+  write_file(dir.work() / "TAGLINES.TXT", tagline_file(twelve_equal_taglines()));
+  write_file(dir.work() / "empty.txt", "");
+  write_file(dir.work() / "sig.txt", SIGNATURE);
+  fs::create_symlink("sig.txt", dir.work() / "to-sig.txt");
+  fs::create_symlink("made-by-link.txt", dir.work() / "to-nothing.txt");
+  fs::create_directory(dir.work() / "folder");
+}
+
+struct FailedCase {
+  const char* name;
+  std::vector<std::string> args;
+  /// The message on either stream; the usage text follows it.
+  std::string message;
+  std::vector<std::string> env = {};
+};
+
+void PrintTo(const FailedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FailedRunOutputs : public testing::TestWithParam<FailedCase> {};
+
+// Nothing under the test's root is changed, added or left behind, but for a
+// cache the run may have kept before it failed.
+TEST_P(FailedRunOutputs, KeepEveryExistingByteAndLeaveNoNewFile) {
+  const FailedCase& c = GetParam();
+  TestDir dir;
+  furnish(dir);
+  const TreeState before = tree_state(dir.root());
+
+  ProcessResult result = run_quiplet(dir.work(), c.args, c.env);
+
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE((result.err + result.out).find(c.message), std::string::npos)
+      << result.err << result.out;
+  EXPECT_NE(result.out.find(usage_bytes()), std::string::npos);
+  EXPECT_EQ(read_file(dir.work() / "sig.txt"), SIGNATURE);
+  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {"work/quiplet.cfg"}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExistingOutput, FailedRunOutputs,
+    testing::Values(
+        FailedCase{"TypoInColour", {"/Osig.txt", "/Fpurple"}, "Invalid foreground color purple"},
+        FailedCase{"MissingTaglineFile", {"/Osig.txt", "/Tmissing.txt"}, "missing.txt"},
+        FailedCase{"UsageAsked", {"/Asig.txt", "/?"}, ""},
+        FailedCase{"CacheFolderMissing",
+                   {"/Osig.txt"},
+                   "Error creating QUIPLET.CFG",
+                   {"QUIPLET=no-such-folder"}},
+        FailedCase{"NothingToDraw", {"/Osig.txt", "/Tempty.txt"}, "No tagline can be drawn"},
+        FailedCase{"ThroughALink", {"/Ato-sig.txt", "/Bpurple"}, "Invalid background color"},
+        FailedCase{"LaterOutputRefused", {"/Osig.txt", "/Ofolder"}, "Cannot find/open folder"},
+        FailedCase{"LaterOutputIsTheTaglineFile",
+                   {"/OSIG.TXT", "/Otaglines.txt"},
+                   "Cannot find/open taglines.txt"}),
+    [](const testing::TestParamInfo<FailedCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    NewOutput, FailedRunOutputs,
+    testing::Values(
+        FailedCase{"TypoInColour", {"/Onew.txt", "/Fpurple"}, "Invalid foreground color purple"},
+        FailedCase{
+            "BesideAnExistingOne", {"/Onew.txt", "/Asig.txt", "/Tmissing.txt"}, "missing.txt"},
+        FailedCase{"NamedTwice", {"/Onew.txt", "/ANEW.TXT", "/?"}, ""},
+        FailedCase{"InAFolder", {"/Ofolder\\new.txt", "/Bpurple"}, "Invalid background color"},
+        FailedCase{"ThroughALinkToNothing", {"/Oto-nothing.txt", "/?"}, ""},
+        FailedCase{
+            "LaterOutputRefused", {"/Onew.txt", "/Onodir/x.txt"}, "Cannot find/open nodir/x.txt"},
+        FailedCase{"NothingToDraw", {"/Tempty.txt", "/Anew.txt"}, "No tagline can be drawn"},
+        FailedCase{"CacheFolderMissing",
+                   {"/Onew.txt"},
+                   "Error creating QUIPLET.CFG",
+                   {"QUIPLET=no-such-folder"}}),
+    [](const testing::TestParamInfo<FailedCase>& info) { return info.param.name; });
+
+struct SucceededCase {
+  const char* name;
+  std::vector<std::string> args;
+  /// The file that holds the box; every other output is left empty.
+  std::string box_file;
+  std::vector<std::string> emptied;
+};
+
+void PrintTo(const SucceededCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SucceededRunOutputs : public testing::TestWithParam<SucceededCase> {};
+
+TEST_P(SucceededRunOutputs, TheLastGetsTheBoxAndEarlierOnesAreEmptied) {
+  const SucceededCase& c = GetParam();
+  TestDir dir;
+  furnish(dir);
+  const TreeState before = tree_state(dir.root());
+
+  ProcessResult result = run_quiplet(dir.work(), c.args);
+
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  expect_twelve_line_box(read_file(dir.work() / c.box_file), std::nullopt);
+  std::set<std::string> changed = {"work/quiplet.cfg", "work/" + c.box_file};
+  for (const std::string& name : c.emptied) {
+    EXPECT_EQ(read_file(dir.work() / name), "") << name;
+    changed.insert("work/" + name);
+  }
+  EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), changed), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SucceededRunOutputs,
+    testing::Values(
+        SucceededCase{"EarlierExistingOne", {"/Osig.txt", "/Onew.txt"}, "new.txt", {"sig.txt"}},
+        SucceededCase{"EarlierNewOne", {"/Onew.txt", "/Osig.txt"}, "sig.txt", {"new.txt"}},
+        // The same file under two names: emptied first, then given the box.
+        SucceededCase{"SameFileTwice", {"/Osig.txt", "/Oto-sig.txt"}, "sig.txt", {}},
+        SucceededCase{"LinkToNothingMakesItsTarget", {"/Oto-nothing.txt"}, "made-by-link.txt", {}}),
+    [](const testing::TestParamInfo<SucceededCase>& info) { return info.param.name; });
+
+// The box goes into the file itself, not a new file renamed over it: its
+// mode and its other names stay.
+TEST(SucceededRunOutputs, TheFileKeepsItsModeAndItsOtherNames) {
+  TestDir dir;
+  furnish(dir);
+  fs::create_hard_link(dir.work() / "sig.txt", dir.work() / "second-name.txt");
+  fs::permissions(dir.work() / "sig.txt", fs::perms::owner_read | fs::perms::owner_write);
+  const FileState before = file_state(dir.work() / "sig.txt");
+
+  ProcessResult result = run_quiplet(dir.work(), {"/Osig.txt"});
+
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  expect_twelve_line_box(read_file(dir.work() / "second-name.txt"), std::nullopt);
+  EXPECT_EQ(file_state(dir.work() / "sig.txt").mode, before.mode);
+  EXPECT_EQ(fs::hard_link_count(dir.work() / "sig.txt"), 2u);
+}
+
+// Two runs started together write one file, from tagline files whose boxes
+// differ in length: whichever writes last, the file holds its whole box and
+// nothing of the other's. Every third round starts with no file, so that
+// both may find it missing.
+TEST(RacingWriters, TwoRunsWritingOneFileLeaveOneWholeBox) {
+  TestDir dir;
+  const std::string short_line = "Short";
+  const std::string long_line(72, 'L');
+  write_file(dir.work() / "short.txt", tagline_file({short_line}));
+  write_file(dir.work() / "long.txt", tagline_file({long_line}));
+  fs::create_directory(dir.work() / "cache-short");
+  fs::create_directory(dir.work() / "cache-long");
+  const std::string short_box = expected_output_file(expected_box(short_line, 1, 1), std::nullopt);
+  const std::string long_box = expected_output_file(expected_box(long_line, 1, 1), std::nullopt);
+  const fs::path box_file = dir.work() / "box.txt";
+
+  for (int round = 0; round < 60; ++round) {
+    if (round % 3 == 0) {
+      fs::remove(box_file);
+    }
+    ProcessResult short_run;
+    ProcessResult long_run;
+    std::thread short_writer([&] {
+      short_run = run_quiplet(dir.work(), {"/Tshort.txt", "/Obox.txt"}, {"QUIPLET=cache-short"});
+    });
+    std::thread long_writer([&] {
+      long_run = run_quiplet(dir.work(), {"/Tlong.txt", "/Obox.txt"}, {"QUIPLET=cache-long"});
+    });
+    short_writer.join();
+    long_writer.join();
+
+    ASSERT_EQ(short_run.status, 0) << "round " << round << ": " << short_run.err;
+    ASSERT_EQ(long_run.status, 0) << "round " << round << ": " << long_run.err;
+    const std::string bytes = read_file(box_file);
+    ASSERT_TRUE(bytes == short_box || bytes == long_box) << "round " << round << ":\n" << bytes;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
