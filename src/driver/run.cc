@@ -89,29 +89,40 @@ bool output_is_new_cache(const RunSettings& settings, const CachePlace& cache,
   return output && output == s.files.identify(*cache.path);
 }
 
+/// True for a read that failed, of the tagline file or the cache: a disk
+/// that cannot be read is news wherever the cache is kept.
+bool is_read_failure(CacheStatus status) {
+  return status == CacheStatus::cache_read_failed || status == CacheStatus::tagline_read_failed;
+}
+
 /// The line count from the run's cache. A cache in a place of the
 /// program's choosing that cannot be kept costs a count, never the run.
 LineCount obtain_count(TaglineFile& tagline_file, const CachePlace& cache, Surroundings& s) {
   if (cache.path) {
     LineCount count = obtain_line_count(tagline_file, s.files, *cache.path);
-    if (count.status == CacheStatus::ok || cache.failure == CacheFailure::reported) {
+    if (count.status == CacheStatus::ok || cache.failure == CacheFailure::reported ||
+        is_read_failure(count.status)) {
       return count;
     }
   }
-  return LineCount{CacheStatus::ok, count_lines(tagline_file), CountSource::count};
+  return count_without_cache(tagline_file);
 }
 
 /// The first pass's draw. A count from the record that offers nothing to
 /// draw may be out of date (the file edited to the same size): the file is
 /// counted once more and the record rewritten before the run gives up.
-std::optional<DrawnTagline> draw_checking_count(TaglineFile& tagline_file, LineCount& count,
-                                                const CachePlace& cache, Surroundings& s) {
-  std::optional<DrawnTagline> drawn = draw_tagline(tagline_file, count.line_count, s.clock);
-  if (!drawn && count.source == CountSource::record && cache.path) {
+DrawResult draw_checking_count(TaglineFile& tagline_file, LineCount& count, const CachePlace& cache,
+                               Surroundings& s) {
+  DrawResult draw = draw_tagline(tagline_file, count.line_count, s.clock);
+  if (draw.failure == DrawFailure::nothing_drawable && count.source == CountSource::record &&
+      cache.path) {
     count = recount_line_count(tagline_file, s.files, *cache.path);
-    drawn = draw_tagline(tagline_file, count.line_count, s.clock);
+    if (count.status == CacheStatus::tagline_read_failed) {
+      return DrawResult{std::nullopt, DrawFailure::read_failed};
+    }
+    draw = draw_tagline(tagline_file, count.line_count, s.clock);
   }
-  return drawn;
+  return draw;
 }
 
 /// An /A file's default colours do not depend on the terminal, so that the
@@ -231,6 +242,15 @@ std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Sur
     report(s.err, Message::cache_create_failed);
     return error_exit(s);
   }
+  // The command line was right, so no usage screen: only what failed.
+  if (run.count.status == CacheStatus::cache_read_failed) {
+    report(s.err, Message::error_reading, CACHE_FILE);
+    return 1;
+  }
+  if (run.count.status == CacheStatus::tagline_read_failed) {
+    report(s.err, Message::error_reading, settings.tag_path.shown);
+    return 1;
+  }
   return std::nullopt;
 }
 
@@ -238,12 +258,20 @@ std::optional<int> check_settings(const ColorSet& screen_defaults, Run& run, Sur
 int draw_loop(Run& run, Surroundings& s) {
   TaglineFile& tagline_file = *run.found.file;
   for (;;) {
-    std::optional<DrawnTagline> drawn = draw_checking_count(tagline_file, run.count, run.cache, s);
-    if (!drawn) {
+    DrawResult draw = draw_checking_count(tagline_file, run.count, run.cache, s);
+    if (draw.failure == DrawFailure::read_failed) {
+      // The box of the last pass stays on the screen, and the message
+      // follows it as the shell's own text would; no usage screen, as the
+      // command line was right.
+      s.console.give_back();
+      report(s.err, Message::error_reading, run.settings.tag_path.shown);
+      return 1;
+    }
+    if (!draw.drawn) {
       report(s.err, Message::nothing_to_draw, run.settings.tag_path.shown);
       return error_exit(s);
     }
-    PassEnd end = present_tagline(pass_target(run.settings, s), run.settings.colors, *drawn,
+    PassEnd end = present_tagline(pass_target(run.settings, s), run.settings.colors, *draw.drawn,
                                   run.count.line_count);
     if (end == PassEnd::write_failed) {
       // The command line was right, so no usage screen: only what failed.

@@ -1,5 +1,7 @@
 #include "source/draw.h"
 
+#include <utility>
+
 #include "source/line_reads.h"
 #include "source/random.h"
 
@@ -26,24 +28,36 @@ std::optional<uint16_t> first_drawable_pick(TaglineFile& file, uint16_t line_cou
   return std::nullopt;
 }
 
+/// What the draw comes to. A failed read outweighs what the passes found:
+/// it ended them as the end of the text would have.
+DrawResult outcome(const TaglineFile& file, std::optional<DrawnTagline> drawn) {
+  if (file.scanner.read_failed) {
+    return DrawResult{std::nullopt, DrawFailure::read_failed};
+  }
+  if (!drawn) {
+    return DrawResult{std::nullopt, DrawFailure::nothing_drawable};
+  }
+  return DrawResult{std::move(drawn), DrawFailure::none};
+}
+
 }  // namespace
 
-std::optional<DrawnTagline> draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock) {
+DrawResult draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock) {
   if (line_count == 0) {
-    return std::nullopt;
+    return outcome(file, std::nullopt);
   }
   uint16_t seed = static_cast<uint16_t>(clock.now_seconds() & 0xFFFF);
   uint16_t pick = pick_line(seed, line_count);
   std::string tagline = trimmed_tagline(line_read_at(file, pick));
   if (tagline.size() <= TAGLINE_LIMIT) {
-    return DrawnTagline{tagline, pick};
+    return outcome(file, DrawnTagline{tagline, pick});
   }
   // Only a draw that has hit a line too long pays for the scan of the file.
   std::optional<uint16_t> later_pick = first_drawable_pick(file, line_count, seed);
   if (!later_pick) {
-    return std::nullopt;
+    return outcome(file, std::nullopt);
   }
-  return DrawnTagline{trimmed_tagline(line_read_at(file, *later_pick)), *later_pick};
+  return outcome(file, DrawnTagline{trimmed_tagline(line_read_at(file, *later_pick)), *later_pick});
 }
 
 }  // namespace quiplet

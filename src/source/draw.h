@@ -15,12 +15,23 @@ struct DrawnTagline {
   uint16_t pick = 0;    // the number of the line read it came from
 };
 
+/// Why a draw gave no tagline.
+enum class DrawFailure {
+  none,
+  nothing_drawable,  // the file offers no line that could ever be drawn
+  read_failed,       // a read of the file failed: what it holds is not known
+};
+
+struct DrawResult {
+  std::optional<DrawnTagline> drawn;  // set exactly when `failure` is none
+  DrawFailure failure = DrawFailure::none;
+};
+
 /// Rewinds the file, seeds the generator from the clock, picks a line read
 /// from 1 to line_count and returns it trimmed of its last character. A
 /// line longer than 72 characters is drawn again as the following seconds
 /// would draw it: the first of them whose pick can be shown gives the
-/// tagline, found at once without waiting. Nothing when the file offers no
-/// line that could ever be drawn.
-std::optional<DrawnTagline> draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock);
+/// tagline, found at once without waiting.
+DrawResult draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock);
 
 }  // namespace quiplet

@@ -102,7 +102,7 @@ TEST(Win32FileSystem, CacheIsReadAndRewrittenFromItsStart) {
     ASSERT_NE(cache.file, nullptr);
     EXPECT_EQ(cache.size, 10u);
     char start[4];
-    ASSERT_EQ(cache.file->read_start(start, sizeof start), 4u);
+    ASSERT_EQ(cache.file->read_start(start, sizeof start).size, 4u);
     EXPECT_EQ(std::string(start, 4), "0123");
     EXPECT_TRUE(cache.file->write_start("ab"));
   }
