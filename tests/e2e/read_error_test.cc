@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "expected.h"
 #include "file_state.h"
 #include "quiplet_process.h"
 #include "source/cache.h"
+#include "waiting_program.h"
 
 using quiplet::format_record;
 using quiplet::record_for;
@@ -47,19 +50,23 @@ TEST(ReadError, AFileThatFailsItsFirstReadIsAnError) {
   EXPECT_EQ(check.out, "");
 }
 
-/// The base environment with the leak checker of a sanitized build off:
-/// it cannot work under a tracer.
+/// The sanitizer settings of the test run with the leak checker off: it
+/// cannot work under a tracer.
+std::string without_leak_checker() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+         "detect_leaks=0";
+}
+
+/// The base environment, for a program run under a tracer.
 std::vector<std::string> traced_environment() {
   std::vector<std::string> env;
-  std::string asan = "ASAN_OPTIONS=";
   for (const std::string& setting : base_environment()) {
-    if (setting.rfind(asan, 0) == 0) {
-      asan = setting + ":";
-    } else {
+    if (setting.rfind("ASAN_OPTIONS=", 0) != 0) {
       env.push_back(setting);
     }
   }
-  env.push_back(asan + "detect_leaks=0");
+  env.push_back(without_leak_checker());
   return env;
 }
 
@@ -69,6 +76,22 @@ bool strace_usable() {
                       .env = traced_environment()};
   ProcessResult result = run_process(probe);
   return !result.start_failed && result.status == 0;
+}
+
+/// The words that run a program under strace with the `failing`th call
+/// `call` on the file at `path`, and no other, failing with EIO.
+std::vector<std::string> failing_call(const fs::path& path, const std::string& call, int failing) {
+  return {"strace",
+          "-f",
+          "-qq",
+          "-o",
+          "/dev/null",
+          "-P",
+          path.string(),
+          "-e",
+          "trace=" + call,
+          "-e",
+          "inject=" + call + ":error=EIO:when=" + std::to_string(failing)};
 }
 
 constexpr int LINES = 1500;
@@ -116,17 +139,7 @@ TEST_P(InjectedReadError, EndsTheRunAndKeepsNoCount) {
     write_file(cache, *c.record);
   }
   ProcessLaunch launch{.env = traced_environment(), .cwd = dir.work()};
-  launch.argv = {"strace",
-                 "-f",
-                 "-qq",
-                 "-o",
-                 "/dev/null",
-                 "-P",
-                 (dir.work() / c.traced).string(),
-                 "-e",
-                 std::string("trace=") + c.call,
-                 "-e",
-                 std::string("inject=") + c.call + ":error=EIO:when=" + std::to_string(c.failing)};
+  launch.argv = failing_call(dir.work() / c.traced, c.call, c.failing);
   const std::vector<std::string> program = quiplet_command();
   launch.argv.insert(launch.argv.end(), program.begin(), program.end());
   launch.argv.insert(launch.argv.end(), c.args.begin(), c.args.end());
@@ -171,6 +184,45 @@ INSTANTIATE_TEST_SUITE_P(
         InjectedCase{
             "TheCheck", {"--check", "/Ttags.txt"}, "tags.txt", "read", 2, {}, TAGS_ERROR, 2}),
     [](const testing::TestParamInfo<InjectedCase>& info) { return info.param.name; });
+
+// The draw after Enter reads the file again from its start. With the count
+// taken from the record, the first draw reads the small file whole in two
+// reads (its text, then the end), so the third read is the one after Enter.
+TEST(ReadError, AFailedDrawAfterEnterGivesTheTerminalBackBeforeItsMessage) {
+  if (!strace_usable()) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.ready()) << tmux.failure();
+  const std::string text = tagline_file({"Carpe diem", "Tempus fugit"});
+  write_file(tmux.work() / "TAGLINES.TXT", text);
+  const std::string record = format_record(record_for(text.size(), 2));
+  write_file(tmux.work() / "quiplet.cfg", record);
+  tmux.start_program({.env = {without_leak_checker()},
+                      .wrapper = failing_call(tmux.work() / "TAGLINES.TXT", "read", 3)});
+  ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
+  const Screen shown = tmux.capture_screen();
+
+  tmux.send_key("Enter");
+  EXPECT_EQ(tmux.wait_for_exit(), 1);
+  ASSERT_TRUE(tmux.wait_for_text("Error reading TAGLINES.TXT")) << tmux.capture_text();
+  EXPECT_TRUE(tmux.wait_for_cursor_visible());
+  const Screen after = tmux.capture_screen();
+  // The box and the prompt stay as they were; the message stands on a
+  // line of its own below them, as the shell's next text would.
+  int message_row = 0;
+  for (int row = 1; row <= after.height; ++row) {
+    if (after.row_text(row).rfind("Error reading TAGLINES.TXT", 0) == 0) {
+      message_row = row;
+    }
+    if (row <= 17) {
+      EXPECT_EQ(after.row_text(row), shown.row_text(row)) << "row " << row;
+    }
+  }
+  EXPECT_GT(message_row, 17) << after.text();
+  EXPECT_EQ(terminal_left_changed(tmux), "");
+  EXPECT_EQ(read_file(tmux.work() / "quiplet.cfg"), record);
+}
 
 }  // namespace
 }  // namespace e2e

@@ -117,6 +117,48 @@ TEST(Win32FileSystem, CacheIsReadAndRewrittenFromItsStart) {
   EXPECT_EQ(dir.read("NEW.CFG"), "new");
 }
 
+// A read past the end of the file reads nothing; a read another program's
+// lock forbids fails, and is told apart from the end.
+TEST(Win32FileSystem, AReadThatFailsIsNotTakenForTheEnd) {
+  WinScratch dir;
+  dir.write("TAGS.TXT", "one\r\ntwo\r\n");
+  dir.write("QUIPLET.CFG", "0123456789");
+  auto files = make_file_system(no_locale);
+  auto input = files->open_input(dir.at("tags.txt"));
+  ASSERT_NE(input, nullptr);
+  DataOpening cache = files->open_data(dir.at("quiplet.cfg"));
+  ASSERT_NE(cache.file, nullptr);
+  char bytes[16];
+  const ReadResult short_record = cache.file->read_start(bytes, sizeof bytes);
+  EXPECT_EQ(short_record.status, ReadStatus::data);
+  EXPECT_EQ(short_record.size, 10u);
+  EXPECT_EQ(read_all(*input), "one\r\ntwo\r\n");
+  EXPECT_EQ(input->read(bytes, sizeof bytes).status, ReadStatus::end);
+  ASSERT_TRUE(input->rewind());
+
+  auto lock = [&](const std::string& name) {
+    HANDLE other = CreateFileA(dir.at(name).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    OVERLAPPED from_start{};
+    if (other != INVALID_HANDLE_VALUE &&
+        !LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 100, 0,
+                    &from_start)) {
+      CloseHandle(other);
+      other = INVALID_HANDLE_VALUE;
+    }
+    return other;
+  };
+  HANDLE tags_lock = lock("TAGS.TXT");
+  HANDLE cache_lock = lock("QUIPLET.CFG");
+  ASSERT_NE(tags_lock, INVALID_HANDLE_VALUE);
+  ASSERT_NE(cache_lock, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(input->read(bytes, sizeof bytes).status, ReadStatus::failed);
+  EXPECT_EQ(cache.file->read_start(bytes, sizeof bytes).status, ReadStatus::failed);
+  CloseHandle(tags_lock);
+  CloseHandle(cache_lock);
+}
+
 TEST(Win32FileSystem, CacheWithASecondNameIsRefusedAndLeftAlone) {
   WinScratch dir;
   dir.write("ELSEWHERE.TXT", "precious");
