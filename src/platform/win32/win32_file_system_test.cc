@@ -117,8 +117,26 @@ TEST(Win32FileSystem, CacheIsReadAndRewrittenFromItsStart) {
   EXPECT_EQ(dir.read("NEW.CFG"), "new");
 }
 
-// A read past the end of the file reads nothing; a read another program's
-// lock forbids fails, and is told apart from the end.
+/// Another handle on `path` holding an exclusive lock on its first bytes,
+/// or INVALID_HANDLE_VALUE.
+HANDLE lock_start_of(const std::string& path) {
+  HANDLE other = CreateFileA(path.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  OVERLAPPED from_start{};
+  if (other != INVALID_HANDLE_VALUE &&
+      !LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 100, 0,
+                  &from_start)) {
+    CloseHandle(other);
+    other = INVALID_HANDLE_VALUE;
+  }
+  return other;
+}
+
+// A read past the end of the file reads nothing; a read that fails is told
+// apart from it. Windows fails a read of bytes another program has locked;
+// wine does not, but reads the Linux files of its drive Z:, among them one
+// the kernel refuses to read.
 TEST(Win32FileSystem, AReadThatFailsIsNotTakenForTheEnd) {
   WinScratch dir;
   dir.write("TAGS.TXT", "one\r\ntwo\r\n");
@@ -136,27 +154,24 @@ TEST(Win32FileSystem, AReadThatFailsIsNotTakenForTheEnd) {
   EXPECT_EQ(input->read(bytes, sizeof bytes).status, ReadStatus::end);
   ASSERT_TRUE(input->rewind());
 
-  auto lock = [&](const std::string& name) {
-    HANDLE other = CreateFileA(dir.at(name).c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-    OVERLAPPED from_start{};
-    if (other != INVALID_HANDLE_VALUE &&
-        !LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 100, 0,
-                    &from_start)) {
-      CloseHandle(other);
-      other = INVALID_HANDLE_VALUE;
-    }
-    return other;
-  };
-  HANDLE tags_lock = lock("TAGS.TXT");
-  HANDLE cache_lock = lock("QUIPLET.CFG");
+  HANDLE tags_lock = lock_start_of(dir.at("TAGS.TXT"));
+  HANDLE cache_lock = lock_start_of(dir.at("QUIPLET.CFG"));
   ASSERT_NE(tags_lock, INVALID_HANDLE_VALUE);
   ASSERT_NE(cache_lock, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(input->read(bytes, sizeof bytes).status, ReadStatus::failed);
-  EXPECT_EQ(cache.file->read_start(bytes, sizeof bytes).status, ReadStatus::failed);
+  const ReadResult locked = input->read(bytes, sizeof bytes);
+  const ReadResult locked_record = cache.file->read_start(bytes, sizeof bytes);
   CloseHandle(tags_lock);
   CloseHandle(cache_lock);
+  if (locked.status != ReadStatus::data) {
+    EXPECT_EQ(locked.status, ReadStatus::failed);
+    EXPECT_EQ(locked_record.status, ReadStatus::failed);
+    return;
+  }
+  auto unreadable = files->open_input("Z:\\proc\\self\\mem");
+  if (unreadable == nullptr) {
+    GTEST_SKIP() << "locks do not stop reads here, and there is no Z:\\proc\\self\\mem";
+  }
+  EXPECT_EQ(unreadable->read(bytes, sizeof bytes).status, ReadStatus::failed);
 }
 
 TEST(Win32FileSystem, CacheWithASecondNameIsRefusedAndLeftAlone) {
