@@ -41,12 +41,12 @@ constexpr size_t TEN_MB = 10'000'000;
 class TextInput : public InputFile {
  public:
   explicit TextInput(const std::string& text) : text_(text) {}
-  size_t read(char* buffer, size_t size) override {
+  ReadResult read(char* buffer, size_t size) override {
     size_t n = std::min(size, text_.size() - position_);
     std::memcpy(buffer, text_.data() + position_, n);
     position_ += n;
     handed_over_ += n;
-    return n;
+    return ReadResult::taken(n);
   }
   bool rewind() override {
     position_ = 0;
@@ -140,7 +140,7 @@ void count_in_memory(benchmark::State& state, const std::string& text) {
   TaglineFile file = file_over(text, input);
   uint16_t count = 0;
   for (auto _ : state) {
-    count = count_lines(file);
+    count = count_lines(file).value_or(0);
     benchmark::DoNotOptimize(count);
   }
   state.SetBytesProcessed(static_cast<int64_t>(input->handed_over()));
@@ -165,7 +165,7 @@ void draw_in_memory(benchmark::State& state, const std::string& text) {
 void draw_each_second(benchmark::State& state, const std::string& text) {
   TextInput* input = nullptr;
   TaglineFile file = file_over(text, input);
-  uint16_t line_count = count_lines(file);
+  uint16_t line_count = count_lines(file).value_or(0);
   ManualClock clock(0);
   for (auto _ : state) {
     clock.advance();
@@ -214,7 +214,7 @@ void hand_over_only(benchmark::State& state, const std::string& text) {
   auto block = std::make_unique<char[]>(BLOCK_SIZE);
   for (auto _ : state) {
     input.rewind();
-    while (input.read(block.get(), BLOCK_SIZE) > 0) {
+    while (input.read(block.get(), BLOCK_SIZE).status == ReadStatus::data) {
       benchmark::ClobberMemory();
     }
   }

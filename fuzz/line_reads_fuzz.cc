@@ -100,7 +100,7 @@ bool model_fits(const std::vector<std::string>& reads, uint32_t pick) {
 void check_draw(TaglineFile& file, ReferenceText& model, const std::vector<std::string>& reads,
                 uint16_t line_count, uint32_t start) {
   ManualClock clock(start);
-  std::optional<DrawnTagline> drawn = draw_tagline(file, line_count, clock);
+  const std::optional<DrawnTagline> drawn = draw_tagline(file, line_count, clock).drawn;
   if (!drawn) {
     expect(line_count == 0 || !model_drawable(model, reads.size(), line_count),
            "nothing is drawn only when no pick can ever yield a tagline",
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ReferenceText model(text);
   std::vector<std::string> reads = model.all_reads();
-  uint16_t counted = count_lines(*file);
+  uint16_t counted = count_lines(*file).value_or(0);
   expect_equal(counted, model.count(), "count_lines agrees with the model");
   check_line_reads(*file, reads);
 

@@ -48,6 +48,12 @@ class Console {
   /// writes elsewhere (an output file that may be the terminal itself).
   /// The wait for a key does this by itself.
   virtual void flush() {}
+  /// Gives the terminal back as it was found, before the run writes a
+  /// message and ends: what was drawn stays on it, with the cursor on a
+  /// clean line below, so the message reads as ordinary text after it.
+  /// Nothing is drawn and no key is read afterwards. The end of the run
+  /// does the same, so a console given back early is left alone then.
+  virtual void give_back() {}
   /// Waits for one key and returns its code 0-255. A key without a
   /// character gives 0, then its scan code. The terminal going away reads
   /// as 27 (Esc).

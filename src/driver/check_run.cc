@@ -88,6 +88,13 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* place
     text += fault_reason(fault);
     write_line(out, name, text);
   });
+  if (summary.read_failed) {
+    // What was found before the failure stands; no summary is made up of
+    // the part read.
+    out.flush();
+    report(err, Message::error_reading, name);
+    return 2;
+  }
   write_line(out, name,
              ": " + counted(summary.lines, "line") + ", " + counted(summary.taglines, "tagline") +
                  " can show, read as " +

@@ -8,6 +8,7 @@
 #include "platform/memory_default_places.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_platform.h"
+#include "source/text_scanner.h"
 
 namespace quiplet {
 namespace {
@@ -122,6 +123,33 @@ TEST(RunCheckTest, AReportThatCannotBeWrittenFails) {
   MemoryStream err;
   EXPECT_EQ(run_check(named("tags.txt", "tags.txt"), files, nullptr, out, err), 2);
   EXPECT_EQ(err.bytes, "Error writing standard output\r\n");
+}
+
+// Wherever a read fails, the check ends with status 2 and says so; the lines
+// found before it stand, but no summary is made up from part of the file,
+// and the line the failure cut short is not reported for what it lacks.
+TEST(RunCheckTest, AFailedReadEndsTheCheckWithStatusTwo) {
+  std::string text = "a\n" + std::string(76, 'x') + "\n";
+  while (text.size() < 3 * BLOCK_SIZE) {
+    text += "A tagline that can show, one of many\n";
+  }
+  MemoryFileSystem files;
+  MemoryFileSystem::Entry& tags = files.add_file("Tags.txt", text);
+  MemoryStream whole_out;
+  MemoryStream whole_err;
+  ASSERT_EQ(run_check(named("Tags.txt", "tags.txt"), files, nullptr, whole_out, whole_err), 1);
+  const size_t reads = tags.read_calls;
+  for (size_t failing : {size_t{1}, reads / 2, reads}) {
+    SCOPED_TRACE(testing::Message() << "read " << failing << " of " << reads);
+    tags.read_calls = 0;
+    tags.failing_read = failing;
+    MemoryStream out;
+    MemoryStream err;
+    EXPECT_EQ(run_check(named("Tags.txt", "tags.txt"), files, nullptr, out, err), 2);
+    EXPECT_EQ(err.bytes, "Error reading Tags.txt\r\n");
+    EXPECT_EQ(out.bytes.find("can show, read as"), std::string::npos) << out.bytes;
+    EXPECT_EQ(out.bytes.find("no line end"), std::string::npos) << out.bytes;
+  }
 }
 
 TEST(RunCheckTest, TooLongAPathCannotBeOpened) {

@@ -10,6 +10,7 @@ namespace {
 constexpr std::string_view MESSAGE_TEXTS[] = {
     "Cannot find/open ",              // cannot_open
     "Error writing ",                 // error_writing
+    "Error reading ",                 // error_reading
     "Error opening QUIPLET.CFG",      // cache_open_failed
     "Error creating QUIPLET.CFG",     // cache_create_failed
     "No tagline can be drawn from ",  // nothing_to_draw

@@ -11,10 +11,14 @@ namespace quiplet {
 /// How a write error names standard output, which has no path.
 inline constexpr std::string_view STANDARD_OUTPUT = "standard output";
 
+/// How a read error names the cache file, as its other messages do.
+inline constexpr std::string_view CACHE_FILE = "QUIPLET.CFG";
+
 /// The messages; each is followed by the name it is about, if any.
 enum class Message {
   cannot_open,
   error_writing,
+  error_reading,
   cache_open_failed,
   cache_create_failed,
   nothing_to_draw,

@@ -124,6 +124,12 @@ bool output_is_new_cache(const RunSettings& settings, const CachePlace& cache,
   return output && output == s.files.identify(*cache.path);
 }
 
+/// True for a read that failed, of the tagline file or the cache: a disk
+/// that cannot be read is news wherever the cache is kept.
+bool is_read_failure(CacheStatus status) {
+  return status == CacheStatus::cache_read_failed || status == CacheStatus::tagline_read_failed;
+}
+
 /// The line count from the run's cache. A cache in a place of the
 /// program's choosing that cannot be kept costs a count, never the run.
 LineCount obtain_count(TaglineFile& tagline_file, const CachePlace& cache, Surroundings& s) {
@@ -132,27 +138,29 @@ LineCount obtain_count(TaglineFile& tagline_file, const CachePlace& cache, Surro
     const bool passed_over = cache.failure == CacheFailure::passed_over ||
                              (cache.failure == CacheFailure::passed_over_when_not_permitted &&
                               count.status == CacheStatus::not_permitted);
-    if (count.status == CacheStatus::ok || !passed_over) {
+    if (count.status == CacheStatus::ok || !passed_over || is_read_failure(count.status)) {
       return count;
     }
   }
-  return LineCount{CacheStatus::ok, count_lines(tagline_file), CountSource::count};
+  return count_without_cache(tagline_file);
 }
 
 /// A pass's draw, after the pass that used second `previous`, if any. A
 /// count from the record that offers nothing to draw may be out of date
 /// (the file edited to the same size): the file is counted once more and
 /// the record rewritten before the run gives up.
-std::optional<DrawnTagline> draw_checking_count(TaglineFile& tagline_file, LineCount& count,
-                                                const CachePlace& cache,
-                                                std::optional<uint32_t> previous, Surroundings& s) {
-  std::optional<DrawnTagline> drawn =
-      draw_tagline(tagline_file, count.line_count, s.clock, previous);
-  if (!drawn && count.source == CountSource::record && cache.path) {
+DrawResult draw_checking_count(TaglineFile& tagline_file, LineCount& count, const CachePlace& cache,
+                               std::optional<uint32_t> previous, Surroundings& s) {
+  DrawResult draw = draw_tagline(tagline_file, count.line_count, s.clock, previous);
+  if (draw.failure == DrawFailure::nothing_drawable && count.source == CountSource::record &&
+      cache.path) {
     count = recount_line_count(tagline_file, s.files, *cache.path);
-    drawn = draw_tagline(tagline_file, count.line_count, s.clock, previous);
+    if (count.status == CacheStatus::tagline_read_failed) {
+      return DrawResult{std::nullopt, DrawFailure::read_failed};
+    }
+    draw = draw_tagline(tagline_file, count.line_count, s.clock, previous);
   }
-  return drawn;
+  return draw;
 }
 
 /// An /A file's default colours do not depend on the terminal, so that the
@@ -362,6 +370,15 @@ std::optional<int> check_settings(const CommandLine& line, const ColorSet& scree
       run.count.status == CacheStatus::not_permitted) {
     return error_exit(failure_end, s, report(s.err, Message::cache_create_failed));
   }
+  // The command line was right, so no usage screen: only what failed.
+  if (run.count.status == CacheStatus::cache_read_failed) {
+    report(s.err, Message::error_reading, CACHE_FILE);
+    return 1;
+  }
+  if (run.count.status == CacheStatus::tagline_read_failed) {
+    report(s.err, Message::error_reading, settings.tag_path.shown);
+    return 1;
+  }
   return std::nullopt;
 }
 
@@ -384,9 +401,16 @@ int draw_loop(Run& run, Surroundings& s) {
   TaglineFile& tagline_file = *run.found.file;
   std::optional<uint32_t> previous_second;
   for (;;) {
-    std::optional<DrawnTagline> drawn =
-        draw_checking_count(tagline_file, run.count, run.cache, previous_second, s);
-    if (!drawn) {
+    DrawResult draw = draw_checking_count(tagline_file, run.count, run.cache, previous_second, s);
+    if (draw.failure == DrawFailure::read_failed) {
+      // The box of the last pass stays on the screen, and the message
+      // follows it as the shell's own text would; no usage screen, as the
+      // command line was right.
+      s.console.give_back();
+      report(s.err, Message::error_reading, run.settings.tag_path.shown);
+      return 1;
+    }
+    if (!draw.drawn) {
       return error_exit(run.kind.failure_end(), s,
                         report(s.err, Message::nothing_to_draw, run.settings.tag_path.shown));
     }
@@ -394,7 +418,7 @@ int draw_loop(Run& run, Surroundings& s) {
       leave_earlier_outputs_empty(run.settings);
     }
     PassEnd end = present_tagline(pass_target(run.settings, run.kind, s), run.settings.colors,
-                                  *drawn, run.count.line_count);
+                                  *draw.drawn, run.count.line_count);
     if (end == PassEnd::write_failed) {
       // The command line was right, so no usage screen: only what failed.
       report(
@@ -405,7 +429,7 @@ int draw_loop(Run& run, Surroundings& s) {
     if (end == PassEnd::done) {
       return 0;
     }
-    previous_second = drawn->second;
+    previous_second = draw.drawn->second;
   }
 }
 
@@ -435,7 +459,8 @@ int run_quiplet(const CommandLine& line, Surroundings& s) {
                        s.environment,
                        run.stdout_file == StreamFile::neither ? s.out : silenced_out,
                        file_of(s.err, run) == StreamFile::neither ? s.err : silenced_err,
-                       s.places};
+                       s.places,
+                       s.out_colors};
   if (std::optional<int> status = open_files(line, run, guarded)) {
     return *status;
   }

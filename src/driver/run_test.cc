@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -795,6 +796,108 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{
             "NeverOnAColourTerminal", {"--print", "--color=never", "/Fred"}, SHOWN, false, ""}),
     [](const ::testing::TestParamInfo<ColorCase>& info) { return info.param.name; });
+
+// A read of the tagline file or the cache that fails ends the run with its
+// message and status 1, wherever it falls. The words were right, so no
+// usage screen; and no record is written or changed.
+TEST_F(RunTest, AFailedReadIsReportedAndKeepsNoRecord) {
+  const std::string current = "000000200000003";
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::optional<std::string> record;  // quiplet.cfg before the run
+    std::string failing_file;
+    size_t failing_read;
+    std::string err;
+  } cases[] = {
+      {"the sample a count starts with",
+       {},
+       std::nullopt,
+       "TAGLINES.TXT",
+       1,
+       "Error reading TAGLINES.TXT\r\n"},
+      {"the read that would find the end",
+       {},
+       std::nullopt,
+       "TAGLINES.TXT",
+       2,
+       "Error reading TAGLINES.TXT\r\n"},
+      {"the count for a stale record",
+       {},
+       "000000990000005",
+       "TAGLINES.TXT",
+       1,
+       "Error reading TAGLINES.TXT\r\n"},
+      {"the first draw, the count from the record",
+       {},
+       current,
+       "TAGLINES.TXT",
+       1,
+       "Error reading TAGLINES.TXT\r\n"},
+      {"a file named by /T", {"/TMY.TXT"}, std::nullopt, "my.txt", 1, "Error reading my.txt\r\n"},
+      {"the cache's record", {}, current, "quiplet.cfg", 1, "Error reading QUIPLET.CFG\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.add_file("TAGLINES.TXT", TAGS);
+    fs.add_file("my.txt", TAGS);
+    if (c.record) {
+      fs.add_file("quiplet.cfg", *c.record);
+    }
+    fs.entry(c.failing_file)->failing_read = c.failing_read;
+    MemoryConsole screen;
+    MemoryStream o;
+    MemoryStream e;
+    Surroundings s{screen, fs, clock, environment, o, e};
+    std::vector<std::string> words = c.words;
+    words.insert(words.begin(), "quiplet");
+    EXPECT_EQ(run_quiplet(parse_words(words), s), 1);
+    EXPECT_EQ(e.bytes, c.err);
+    EXPECT_EQ(o.bytes, "");
+    EXPECT_EQ(screen.keys_read, 0);
+    EXPECT_EQ(screen.cursor, CursorShape::normal);
+    // A cache made for the run is left empty: it holds no record.
+    EXPECT_EQ(fs.contents("quiplet.cfg"), c.record.value_or(""));
+  }
+}
+
+TEST_F(RunTest, AFailedReadAfterEnterGivesTheTerminalBackBeforeTheMessage) {
+  // Enter makes the next read of the tagline file fail, as a disk going
+  // bad while the box is shown would.
+  class FailingAfterEnter : public MemoryConsole {
+   public:
+    FailingAfterEnter(MemoryFileSystem::Entry& tags, const MemoryStream& err)
+        : tags_(tags), err_(err) {}
+    int read_key() override {
+      if (++keys_read > 1) {
+        return KEY_ESC;
+      }
+      tags_.failing_read = tags_.read_calls + 1;
+      return KEY_ENTER;
+    }
+    void give_back() override {
+      given_back = true;
+      err_when_given_back = err_.bytes;
+    }
+    std::string err_when_given_back = "(never given back)";
+
+   private:
+    MemoryFileSystem::Entry& tags_;
+    const MemoryStream& err_;
+  } screen(*files.entry("TAGLINES.TXT"), err);
+  Surroundings s{screen, files, clock, environment, out, err};
+  EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 1);
+  EXPECT_EQ(screen.keys_read, 1);
+  EXPECT_EQ(screen.err_when_given_back, "");
+  EXPECT_EQ(err.bytes, "Error reading TAGLINES.TXT\r\n");
+  EXPECT_EQ(out.bytes, "");
+  EXPECT_EQ(screen.cursor, CursorShape::normal);
+  // The box the user saw stays on the screen, above the message.
+  EXPECT_EQ(screen.screen().at(26, 5).ch, 0xDA);
+  // The first count was whole, and its record stays.
+  EXPECT_EQ(files.contents("quiplet.cfg"), "000000200000003");
+}
 
 }  // namespace
 }  // namespace quiplet

@@ -15,13 +15,35 @@
 
 namespace quiplet {
 
+/// What a read found: bytes, the end of the file, or a failure. A failed
+/// read is never an end: a file that cannot be read to its end would
+/// otherwise pass for a shorter one.
+enum class ReadStatus {
+  data,    // `size` bytes, at least one
+  end,     // no byte is left
+  failed,  // the system could not read the file
+};
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::end;
+  size_t size = 0;  // the bytes read: above 0 exactly when the status is data
+
+  /// The result of a read that took `size` bytes: data, or the end at 0.
+  static ReadResult taken(size_t size) {
+    return ReadResult{size > 0 ? ReadStatus::data : ReadStatus::end, size};
+  }
+  static ReadResult failure() { return ReadResult{ReadStatus::failed, 0}; }
+  bool failed() const { return status == ReadStatus::failed; }
+};
+
 /// A file open for reading, from its start.
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  /// Reads up to `size` bytes; 0 means the end of the file or a read error.
-  virtual size_t read(char* buffer, size_t size) = 0;
-  /// Goes back to the first byte. False if that failed.
+  /// Reads up to `size` bytes from where the last read stopped.
+  virtual ReadResult read(char* buffer, size_t size) = 0;
+  /// Goes back to the first byte. False if that failed, which is a failed
+  /// read: the text from the start cannot be had.
   virtual bool rewind() = 0;
   /// The size of the file that was opened, taken from the open file itself
   /// when it was opened: never from another look-up of its name, which
@@ -34,8 +56,9 @@ class InputFile {
 class DataFile {
  public:
   virtual ~DataFile() = default;
-  /// Reads up to `size` bytes from the start of the file.
-  virtual size_t read_start(char* buffer, size_t size) = 0;
+  /// Reads up to `size` bytes from the start of the file: all of them,
+  /// unless the file is shorter (data, or the end for an empty file).
+  virtual ReadResult read_start(char* buffer, size_t size) = 0;
   /// Writes `bytes` from offset 0, leaving whatever lies beyond them in place.
   virtual bool write_start(std::string_view bytes) = 0;
   /// Taken from the open file, like InputFile::id().

@@ -143,7 +143,7 @@ class FileSystemContract : public ::testing::TestWithParam<WorldKind> {
 
 std::string read_start(DataFile& file) {
   char buffer[64];
-  return std::string(buffer, file.read_start(buffer, sizeof buffer));
+  return std::string(buffer, file.read_start(buffer, sizeof buffer).size);
 }
 
 TEST_P(FileSystemContract, InputReadsTheBytesAsStoredAndAgainAfterRewind) {
@@ -154,7 +154,7 @@ TEST_P(FileSystemContract, InputReadsTheBytesAsStoredAndAgainAfterRewind) {
   EXPECT_EQ(file->size(), bytes.size());
   EXPECT_EQ(read_all(*file), bytes);
   char byte;
-  EXPECT_EQ(file->read(&byte, 1), 0u);
+  EXPECT_EQ(file->read(&byte, 1).status, ReadStatus::end);
   EXPECT_TRUE(file->rewind());
   EXPECT_EQ(read_all(*file), bytes);
 }

@@ -40,10 +40,13 @@ std::optional<uint16_t> read_field(std::string_view digits) {
 }
 
 /// The record as the cache file holds it, read through the open file.
-std::optional<CountCache> read_cached_record(DataFile& cache) {
+/// Nothing when the file holds none; nothing and `failed` set when it could
+/// not be read.
+std::optional<CountCache> read_cached_record(DataFile& cache, bool& failed) {
   char bytes[RECORD_LENGTH];
-  size_t got = cache.read_start(bytes, RECORD_LENGTH);
-  return read_record(std::string_view(bytes, got));
+  const ReadResult got = cache.read_start(bytes, RECORD_LENGTH);
+  failed = got.failed();
+  return failed ? std::nullopt : read_record(std::string_view(bytes, got.size));
 }
 
 /// A failed write is not reported: the run goes on with the count it has.
@@ -65,11 +68,14 @@ bool is_tagline_file(const DataFile& cache, const TaglineFile& file) {
   return cache.id() == file.stream->id();
 }
 
-/// Counts the tagline file and writes the record of its size and count.
-uint16_t count_and_record(TaglineFile& file, DataFile& cache) {
-  CountCache fresh = record_for(file.tag_size, count_lines(file));
-  write_record(cache, fresh);
-  return fresh.stored_count;
+/// Counts the tagline file and writes the record of its size and count;
+/// a count that failed is not recorded.
+LineCount count_and_record(TaglineFile& file, DataFile& cache) {
+  LineCount counted = count_without_cache(file);
+  if (counted.status == CacheStatus::ok) {
+    write_record(cache, record_for(file.tag_size, counted.line_count));
+  }
+  return counted;
 }
 
 }  // namespace
@@ -129,25 +135,38 @@ LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const std::str
   }
   // Such a file holds taglines, not a record: counted, and left as it is.
   if (is_tagline_file(*cache.file, file)) {
-    return LineCount{CacheStatus::ok, count_lines(file), CountSource::count};
+    return count_without_cache(file);
   }
   // An empty file counts as missing: it holds no record.
   std::optional<CountCache> record;
   if (cache.size > 0) {
-    record = read_cached_record(*cache.file);
+    bool failed = false;
+    record = read_cached_record(*cache.file, failed);
+    // A record that could not be read is not rewritten: the file's first
+    // bytes are unknown, and may be fine.
+    if (failed) {
+      return LineCount{CacheStatus::cache_read_failed, 0};
+    }
   }
   if (is_current(record, file.tag_size)) {
     return LineCount{CacheStatus::ok, record->stored_count, CountSource::record};
   }
-  return LineCount{CacheStatus::ok, count_and_record(file, *cache.file), CountSource::count};
+  return count_and_record(file, *cache.file);
 }
 
 LineCount recount_line_count(TaglineFile& file, FileSystem& files, const std::string& cache_file) {
   DataOpening cache = files.open_data(cache_file);
   if (cache.file && !is_tagline_file(*cache.file, file)) {
-    return LineCount{CacheStatus::ok, count_and_record(file, *cache.file), CountSource::count};
+    return count_and_record(file, *cache.file);
   }
-  return LineCount{CacheStatus::ok, count_lines(file), CountSource::count};
+  return count_without_cache(file);
+}
+
+LineCount count_without_cache(TaglineFile& file) {
+  if (std::optional<uint16_t> count = count_lines(file)) {
+    return LineCount{CacheStatus::ok, *count, CountSource::count};
+  }
+  return LineCount{CacheStatus::tagline_read_failed, 0};
 }
 
 }  // namespace quiplet

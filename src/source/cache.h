@@ -44,6 +44,10 @@ enum class CacheStatus {
   /// (a read-only directory or file system): reported as create_failed,
   /// unless the caller keeps no count there.
   not_permitted,
+  /// A read of the cache file failed: its record is not known.
+  cache_read_failed,
+  /// A read of the tagline file failed while it was counted.
+  tagline_read_failed,
 };
 
 /// Where a line count came from: a count from the record may be wrong when
@@ -56,19 +60,24 @@ struct LineCount {
   CountSource source = CountSource::count;
 };
 
+/// The tagline file's line count, counted with no cache to keep it.
+LineCount count_without_cache(TaglineFile& file);
+
 /// The tagline file's line count, from the cache while the file's size is
 /// unchanged, else counted and recorded. A cache file that is a symbolic
 /// link, has a second name or is no regular file is never written: it
 /// gives open_failed, as does one that cannot be opened. A cache that is
 /// the tagline file itself is counted and never written: no record is kept.
 /// `cache_file` is where the run keeps its cache (cache_path, or a place of
-/// the program's choosing), found once by the caller.
+/// the program's choosing), found once by the caller. A read that fails,
+/// of either file, leaves the record as it was.
 LineCount obtain_line_count(TaglineFile& file, FileSystem& files, const std::string& cache_file);
 
 /// Counts the tagline file again and records the count, for a count taken
 /// from the record that offered nothing to draw. A cache file that cannot be
 /// opened now is not reported, as with any failed write of the record: the
-/// fresh count holds for the run either way.
+/// fresh count holds for the run either way. A failed read of the tagline
+/// file is not: it leaves the record as it was.
 LineCount recount_line_count(TaglineFile& file, FileSystem& files, const std::string& cache_file);
 
 }  // namespace quiplet

@@ -249,5 +249,47 @@ TEST_F(ObtainLineCountTest, RecountReplacesARecordThatMatchedTheSize) {
   EXPECT_EQ(recount_line_count(*file, files_, cache_path(environment_)).line_count, 2);
 }
 
+TEST_F(ObtainLineCountTest, AFailedReadLeavesTheRecordAsItWas) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> record;  // the cache file before, if any
+    size_t failing_tagline_read;
+    size_t failing_cache_read;
+    CacheStatus status;
+  } cases[] = {
+      {"the tagline file, first run", std::nullopt, 1, 0, CacheStatus::tagline_read_failed},
+      {"the tagline file, stale record", "000000990000005", 2, 0, CacheStatus::tagline_read_failed},
+      {"the cache file", "000000990000005", 0, 1, CacheStatus::cache_read_failed},
+      {"the cache file, current record", "000000080000002", 0, 1, CacheStatus::cache_read_failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fresh;
+    files_ = std::move(fresh);
+    taglines("one\ntwo\n").failing_read = c.failing_tagline_read;
+    if (c.record) {
+      files_.add_file(CACHE, *c.record).failing_read = c.failing_cache_read;
+    }
+    EXPECT_EQ(run().status, c.status);
+    // A cache made for the run stays empty: it holds no record.
+    EXPECT_EQ(files_.contents(CACHE), c.record.value_or(""));
+    if (c.status == CacheStatus::cache_read_failed) {
+      EXPECT_EQ(bytes_read(), 0u);
+    }
+  }
+}
+
+TEST_F(ObtainLineCountTest, AFailedReadInARecountLeavesTheRecordAsItWas) {
+  taglines("one\ntwo\n");
+  files_.add_file(CACHE, "000000080000000");
+  std::optional<TaglineFile> file = open_tagline_file(files_, TAGLINES);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(obtain_line_count(*file, files_, cache_path(environment_)).line_count, 0);
+  files_.entry(TAGLINES)->failing_read = 1;
+  EXPECT_EQ(recount_line_count(*file, files_, cache_path(environment_)).status,
+            CacheStatus::tagline_read_failed);
+  EXPECT_EQ(files_.contents(CACHE), "000000080000000");
+}
+
 }  // namespace
 }  // namespace quiplet

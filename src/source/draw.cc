@@ -1,5 +1,7 @@
 #include "source/draw.h"
 
+#include <utility>
+
 #include "source/line_reads.h"
 #include "source/random.h"
 
@@ -45,25 +47,38 @@ std::optional<SecondsPick> first_drawable_pick(TaglineFile& file, uint16_t line_
   return std::nullopt;
 }
 
+/// What the draw comes to. A failed read outweighs what the passes found:
+/// it ended them as the end of the text would have.
+DrawResult outcome(const TaglineFile& file, std::optional<DrawnTagline> drawn) {
+  if (file.scanner.read_failed) {
+    return DrawResult{std::nullopt, DrawFailure::read_failed};
+  }
+  if (!drawn) {
+    return DrawResult{std::nullopt, DrawFailure::nothing_drawable};
+  }
+  return DrawResult{std::move(drawn), DrawFailure::none};
+}
+
 }  // namespace
 
-std::optional<DrawnTagline> draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock,
-                                         std::optional<uint32_t> previous) {
+DrawResult draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock,
+                        std::optional<uint32_t> previous) {
   if (line_count == 0) {
-    return std::nullopt;
+    return outcome(file, std::nullopt);
   }
   const uint32_t second = draw_second(clock, previous);
   uint16_t pick = pick_line(static_cast<uint16_t>(second & 0xFFFF), line_count);
   std::string tagline = trimmed_tagline(line_read_at(file, pick));
   if (tagline.size() <= TAGLINE_LIMIT) {
-    return DrawnTagline{tagline, pick, second};
+    return outcome(file, DrawnTagline{tagline, pick, second});
   }
   // Only a draw that has hit a line too long pays for the scan of the file.
   std::optional<SecondsPick> later = first_drawable_pick(file, line_count, second);
   if (!later) {
-    return std::nullopt;
+    return outcome(file, std::nullopt);
   }
-  return DrawnTagline{trimmed_tagline(line_read_at(file, later->pick)), later->pick, later->second};
+  return outcome(file, DrawnTagline{trimmed_tagline(line_read_at(file, later->pick)), later->pick,
+                                    later->second});
 }
 
 }  // namespace quiplet

@@ -18,6 +18,18 @@ struct DrawnTagline {
   uint32_t second = 0;
 };
 
+/// Why a draw gave no tagline.
+enum class DrawFailure {
+  none,
+  nothing_drawable,  // the file offers no line that could ever be drawn
+  read_failed,       // a read of the file failed: what it holds is not known
+};
+
+struct DrawResult {
+  std::optional<DrawnTagline> drawn;  // set exactly when `failure` is none
+  DrawFailure failure = DrawFailure::none;
+};
+
 /// Rewinds the file, seeds the generator from the clock, picks a line read
 /// from 1 to line_count and returns it trimmed of its last character. A
 /// line longer than 72 characters is drawn again as the following seconds
@@ -25,9 +37,8 @@ struct DrawnTagline {
 /// tagline, found at once without waiting. A draw that follows another in
 /// the same run (`previous`, the second that one used) never uses a second
 /// again: while the clock stands at or before `previous`, the draw is the
-/// one of the second after it. Nothing when the file offers no line that
-/// could ever be drawn.
-std::optional<DrawnTagline> draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock,
-                                         std::optional<uint32_t> previous = std::nullopt);
+/// one of the second after it.
+DrawResult draw_tagline(TaglineFile& file, uint16_t line_count, Clock& clock,
+                        std::optional<uint32_t> previous = std::nullopt);
 
 }  // namespace quiplet

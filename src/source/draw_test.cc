@@ -111,7 +111,7 @@ TEST_F(DrawTest, TrimsThePickedLineReadByTheRules) {
       continue;
     }
     BoundedClock clock(second_picking(c.pick, c.line_count));
-    std::optional<DrawnTagline> drawn = draw_tagline(file, c.line_count, clock);
+    std::optional<DrawnTagline> drawn = draw_tagline(file, c.line_count, clock).drawn;
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->pick, c.pick);
     EXPECT_EQ(drawn->tagline, *c.tagline);
@@ -128,7 +128,7 @@ TEST_F(DrawTest, NeverPicksBeyondLineRead32767) {
   uint16_t highest = 0;
   for (uint32_t i = 0; i < 1000; ++i) {
     BoundedClock clock(i * 65 + 3);
-    std::optional<DrawnTagline> drawn = draw_tagline(file, 40000, clock);
+    std::optional<DrawnTagline> drawn = draw_tagline(file, 40000, clock).drawn;
     ASSERT_TRUE(drawn);
     ASSERT_GE(drawn->pick, 1);
     ASSERT_LE(drawn->pick, RANDOM_MAX);
@@ -145,8 +145,8 @@ TEST_F(DrawTest, SameSecondSamePick) {
   }
   TaglineFile& file = open(text);
   BoundedClock clock(12345);
-  std::optional<DrawnTagline> first = draw_tagline(file, 50, clock);
-  std::optional<DrawnTagline> second = draw_tagline(file, 50, clock);
+  std::optional<DrawnTagline> first = draw_tagline(file, 50, clock).drawn;
+  std::optional<DrawnTagline> second = draw_tagline(file, 50, clock).drawn;
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->pick, second->pick);
   EXPECT_EQ(first->tagline, second->tagline);
@@ -154,7 +154,7 @@ TEST_F(DrawTest, SameSecondSamePick) {
   // Some later second gives another pick: the draw does follow the clock.
   bool changed = false;
   for (int i = 0; i < 20 && !changed; ++i, clock.advance()) {
-    changed = draw_tagline(file, 50, clock)->pick != first->pick;
+    changed = draw_tagline(file, 50, clock).drawn->pick != first->pick;
   }
   EXPECT_TRUE(changed);
 }
@@ -183,7 +183,7 @@ TEST_F(DrawTest, AFollowingDrawTakesTheSecondAfterThePreviousOnesWhileTheClockLa
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ManualClock clock(c.clock);
-    std::optional<DrawnTagline> drawn = draw_tagline(file, 50, clock, c.previous);
+    std::optional<DrawnTagline> drawn = draw_tagline(file, 50, clock, c.previous).drawn;
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->second, c.second);
     const uint16_t pick = pick_line(static_cast<uint16_t>(c.second & 0xFFFF), 50);
@@ -235,7 +235,7 @@ TEST_F(DrawTest, TooLongLineGivesWhatTheFollowingSecondsWouldDraw) {
       SCOPED_TRACE(testing::Message()
                    << "short line " << *short_lines.begin() << ", second " << start);
       ManualClock clock(start);
-      std::optional<DrawnTagline> drawn = draw_tagline(file, 2000, clock);
+      std::optional<DrawnTagline> drawn = draw_tagline(file, 2000, clock).drawn;
       ASSERT_TRUE(drawn);
       uint16_t expected = pick_after_waiting(start, 2000, short_lines);
       EXPECT_EQ(drawn->pick, expected);
@@ -253,7 +253,7 @@ TEST_F(DrawTest, TooLongLineAmongFewGivesTheNextSecondsPick) {
   TaglineFile& file = open(DIGITS_100 + "\nshort\n");
   uint32_t start = second_picking(1, 3);
   ManualClock clock(start);
-  std::optional<DrawnTagline> drawn = draw_tagline(file, 3, clock);
+  std::optional<DrawnTagline> drawn = draw_tagline(file, 3, clock).drawn;
   ASSERT_TRUE(drawn);
   EXPECT_EQ(drawn->pick, pick_after_waiting(start, 3, {2, 3}));
 }
@@ -264,7 +264,7 @@ TEST_F(DrawTest, StaleCountReachesTheUncountedTail) {
   TaglineFile& file = open(std::string(100, 'x'));
   ASSERT_EQ(count_lines(file), 1);
   BoundedClock clock(second_picking(1, 2));
-  std::optional<DrawnTagline> drawn = draw_tagline(file, 2, clock);
+  std::optional<DrawnTagline> drawn = draw_tagline(file, 2, clock).drawn;
   ASSERT_TRUE(drawn);
   EXPECT_EQ(drawn->pick, 2);
   EXPECT_EQ(drawn->tagline, std::string(20, 'x'));
@@ -297,7 +297,44 @@ TEST_F(DrawTest, NothingWhenNoLineCanEverBeDrawn) {
     SCOPED_TRACE(c.name);
     TaglineFile& file = open(c.text);
     BoundedClock clock(4242);
-    EXPECT_FALSE(draw_tagline(file, c.line_count, clock));
+    EXPECT_EQ(draw_tagline(file, c.line_count, clock).failure, DrawFailure::nothing_drawable);
+  }
+}
+
+// A failed read ends a pass as the end of the text would; the draw must not
+// take what that pass found for a tagline, nor a file with nothing to draw.
+TEST_F(DrawTest, AFailedReadOnTheWayIsAFailureNotATagline) {
+  std::string numbered;
+  for (int line = 1; line <= 5000; ++line) {
+    numbered += "Tagline " + std::to_string(line) + " of a file of several blocks\n";
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    uint16_t line_count;
+    uint16_t pick;  // the clock's first pick
+  } cases[] = {
+      {"a short file", "one\ntwo\n", 2, 2},
+      {"a pick deep in a long file", numbered, 5000, 4999},
+      {"a line too long, then the scan for another pick", long_lines_except({1500}), 2000, 3},
+      {"a stale count, past the end", "one\ntwo\n", 9, 7},
+  };
+  for (const Case& c : cases) {
+    const uint32_t second = second_picking(c.pick, c.line_count);
+    // The reads a whole draw makes, the last of which is failed in turn.
+    MemoryFileSystem::Entry& counted = files_.add_file("counted.txt", c.text);
+    std::optional<TaglineFile> twin = open_tagline_file(files_, "counted.txt");
+    BoundedClock twin_clock(second);
+    ASSERT_EQ(draw_tagline(*twin, c.line_count, twin_clock).failure, DrawFailure::none);
+    for (size_t failing : {size_t{1}, counted.read_calls}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", read " << failing);
+      TaglineFile& file = open(c.text);
+      entry_->failing_read = failing;
+      BoundedClock clock(second);
+      DrawResult draw = draw_tagline(file, c.line_count, clock);
+      EXPECT_EQ(draw.failure, DrawFailure::read_failed);
+      EXPECT_FALSE(draw.drawn);
+    }
   }
 }
 

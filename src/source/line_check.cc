@@ -22,6 +22,7 @@ struct RawSurvey {
   /// Something follows the Ctrl-Z that is more than line ends and further
   /// Ctrl-Z bytes, as DOS tools padded their files with.
   bool matters_after_end = false;
+  bool read_failed = false;
 };
 
 bool matters(char c) {
@@ -33,6 +34,7 @@ bool matters(char c) {
 RawSurvey survey_raw(InputFile& stream, const FaultReport* report) {
   RawSurvey survey;
   if (!stream.rewind()) {
+    survey.read_failed = true;
     return survey;
   }
   const auto block = std::make_unique<char[]>(BLOCK_SIZE);
@@ -48,7 +50,13 @@ RawSurvey survey_raw(InputFile& stream, const FaultReport* report) {
       (*report)(fault);
     }
   };
-  while (size_t got = stream.read(block.get(), BLOCK_SIZE)) {
+  for (;;) {
+    const ReadResult read = stream.read(block.get(), BLOCK_SIZE);
+    if (read.status != ReadStatus::data) {
+      survey.read_failed = read.failed();
+      break;
+    }
+    const size_t got = read.size;
     for (size_t i = 0; i < got; ++i) {
       const char c = block[i];
       if (survey.end_of_text_line != 0 && matters(c)) {
@@ -130,6 +138,10 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
   const RawSurvey survey = survey_raw(*file.stream, nullptr);
   summary.lines = survey.lines;
   summary.encoding = text_encoding(file);
+  if (survey.read_failed || file.scanner.read_failed) {
+    summary.read_failed = true;
+    return summary;
+  }
 
   const FaultReport emit = [&](const LineFault& fault) {
     ++summary.faults;
@@ -182,13 +194,18 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
       line = OpenLine{.number = line.number + 1};
     }
   }
+  // The line the failure cut short would be reported for what it lacks.
+  if (file.scanner.read_failed) {
+    summary.read_failed = true;
+    return summary;
+  }
   if (line.reads > 0) {
     finish(line);
   } else if (survey.matters_after_end && !end_of_text_reported) {
     finish(line);  // the Ctrl-Z stands first on its line
   }
   if (survey.matters_after_end) {
-    survey_raw(*file.stream, &emit);
+    summary.read_failed = survey_raw(*file.stream, &emit).read_failed;
   }
   return summary;
 }

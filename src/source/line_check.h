@@ -50,11 +50,15 @@ struct LineCheckSummary {
   uint64_t taglines = 0;  // line reads a pick can reach that can show
   TextEncoding encoding = TextEncoding::cp437;
   uint64_t faults = 0;  // lines reported
+  /// A read of the file failed: the check stopped there, and the figures
+  /// above are not the file's.
+  bool read_failed = false;
 };
 
 /// Reads the whole file and hands `report` one LineFault for each line that
 /// cannot be shown whole, in the order of the lines. Memory stays the same
 /// whatever the file's size. Leaves the file wherever the last pass ended.
+/// A read that fails ends the check: no line is reported after it.
 LineCheckSummary check_lines(TaglineFile& file,
                              const std::function<void(const LineFault&)>& report);
 

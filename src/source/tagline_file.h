@@ -25,7 +25,9 @@ struct TaglineFile {
 std::optional<TaglineFile> open_tagline_file(FileSystem& files, const std::string& tag_path);
 
 /// The number of line reads that end with a line feed or hold 79
-/// characters; saturates at 65,535. Leaves the file rewound.
-uint16_t count_lines(TaglineFile& file);
+/// characters; saturates at 65,535. Leaves the file rewound. Nothing when
+/// a read of the file failed: a count of the part read would pass for the
+/// file's.
+std::optional<uint16_t> count_lines(TaglineFile& file);
 
 }  // namespace quiplet

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/memory_file_system.h"
@@ -91,6 +92,45 @@ TEST(CountLinesTest, SaturatesInsteadOfWrapping) {
     std::optional<TaglineFile> file = open_tagline_file(files, "t");
     ASSERT_TRUE(file);
     EXPECT_EQ(count_lines(*file), c.line_count) << c.line_feeds << " line feeds";
+  }
+}
+
+TEST(CountLinesTest, AFailedReadGivesNoCountWhereverItFalls) {
+  // Lines enough for several blocks, so that reads after the first fall
+  // within the text.
+  std::string long_text;
+  while (long_text.size() < 5 * BLOCK_SIZE) {
+    long_text += "Some tagline of a long file, much like the others\r\n";
+  }
+  // The read that finds the end of the file: the last a whole count makes.
+  constexpr size_t LAST_READ = 0;
+  auto reads_of_a_count = [](const std::string& text) {
+    MemoryFileSystem files;
+    MemoryFileSystem::Entry& entry = files.add_file("t", text);
+    std::optional<TaglineFile> file = open_tagline_file(files, "t");
+    count_lines(*file);
+    return entry.read_calls;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t failing_read;
+  };
+  const Case cases[] = {
+      {"the first read, which samples the encoding", "one\ntwo\n", 1},
+      {"the read that would find the end", "one\ntwo\n", LAST_READ},
+      {"a read in the middle", long_text, 3},
+      {"the read that would find the end of a long file", long_text, LAST_READ},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.add_file("t", c.text).failing_read =
+        c.failing_read == LAST_READ ? reads_of_a_count(c.text) : c.failing_read;
+    std::optional<TaglineFile> file = open_tagline_file(files, "t");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(count_lines(*file), std::nullopt) << c.name;
+    // Nor does a later count pass off what it can read as the whole file.
+    EXPECT_EQ(count_lines(*file), std::nullopt) << c.name << ", counted again";
   }
 }
 

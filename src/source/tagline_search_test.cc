@@ -45,7 +45,7 @@ TEST_P(DefaultTaglineSearch, FindsTheFirstPlaceThatHoldsAFile) {
   std::string text;
   if (found.file) {
     char first[16] = {};
-    text.assign(first, found.file->stream->read(first, sizeof first));
+    text.assign(first, found.file->stream->read(first, sizeof first).size);
     text = text.substr(0, text.find('\n'));
   }
   EXPECT_EQ(text, c.found_text);

@@ -28,7 +28,7 @@ size_t read_size(const TextScanner& scanner) {
 }
 
 /// Fills the block with the next bytes of the file, past any that are not
-/// text. False when the text has ended.
+/// text. False when the text has ended, or a read failed.
 bool refill(TaglineFile& file) {
   TextScanner& scanner = file.scanner;
   for (;;) {
@@ -36,11 +36,14 @@ bool refill(TaglineFile& file) {
     if (scanner.finished) {
       return false;
     }
-    size_t got = file.stream ? file.stream->read(block_data(scanner), read_size(scanner)) : 0;
-    if (got == 0) {
+    const ReadResult read =
+        file.stream ? file.stream->read(block_data(scanner), read_size(scanner)) : ReadResult{};
+    if (read.status != ReadStatus::data) {
       scanner.finished = true;
+      scanner.read_failed = scanner.read_failed || read.failed();
       return false;
     }
+    const size_t got = read.size;
     scanner.end = got;
     scanner.pass_read += got;
     size_t skipped = std::min(scanner.to_skip, got);
@@ -55,11 +58,16 @@ bool refill(TaglineFile& file) {
 /// Reads the head of the file once and decides its encoding from it. The
 /// stream is left wherever the sample ended. Returns the number of bytes of
 /// the sample when they stand in the scanner's block, where the first pass
-/// can take them as its first read; else 0.
+/// can take them as its first read; else 0. A sample that cannot be read
+/// whole is a failed read: no encoding is decided from part of it.
 size_t settle_encoding(TaglineFile& file) {
   TextScanner& scanner = file.scanner;
   scanner.encoding_known = true;
-  if (!file.stream || !file.stream->rewind()) {
+  if (!file.stream) {
+    return 0;
+  }
+  if (!file.stream->rewind()) {
+    scanner.read_failed = true;
     return 0;
   }
   // The scanner's own block takes the sample, which then serves as the
@@ -75,11 +83,15 @@ size_t settle_encoding(TaglineFile& file) {
   }
   size_t filled = 0;
   while (filled < ENCODING_SAMPLE) {
-    size_t got = file.stream->read(sample + filled, ENCODING_SAMPLE - filled);
-    if (got == 0) {
+    const ReadResult read = file.stream->read(sample + filled, ENCODING_SAMPLE - filled);
+    if (read.failed()) {
+      scanner.read_failed = true;
+      return 0;
+    }
+    if (read.status == ReadStatus::end) {
       break;
     }
-    filled += got;
+    filled += read.size;
   }
   scanner.verdict = recognise_encoding(std::string_view(sample, filled));
   return sample == block_data(scanner) ? filled : 0;
@@ -243,19 +255,22 @@ size_t take_utf8_read(TaglineFile& file, LineBuffer& line) {
 }  // namespace
 
 void restart_text(TaglineFile& file) {
-  if (!file.scanner.encoding_known) {
+  TextScanner& scanner = file.scanner;
+  if (!scanner.encoding_known) {
     if (const size_t sampled = settle_encoding(file); sampled > 0) {
-      start_pass_on_sample(file.scanner, sampled);
+      start_pass_on_sample(scanner, sampled);
       return;
     }
   }
-  if (file.stream) {
-    file.stream->rewind();
+  if (file.stream && !scanner.read_failed && !file.stream->rewind()) {
+    scanner.read_failed = true;
   }
-  file.scanner.position = file.scanner.end = 0;
-  file.scanner.pass_read = 0;
-  file.scanner.finished = false;
-  file.scanner.to_skip = file.scanner.verdict.text_start;
+  scanner.position = scanner.end = 0;
+  scanner.pass_read = 0;
+  // A file that failed once is not read again: its text cannot be trusted
+  // to be the same as in the passes before.
+  scanner.finished = scanner.read_failed;
+  scanner.to_skip = scanner.verdict.text_start;
 }
 
 TextEncoding text_encoding(TaglineFile& file) {

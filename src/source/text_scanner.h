@@ -59,6 +59,11 @@ struct TextScanner {
   size_t end = 0;         // the end of the block's bytes, or the Ctrl-Z met in it
   size_t pass_read = 0;   // bytes read since the text was last restarted
   bool finished = false;  // a Ctrl-Z was met or the stream gave no more
+  /// A read or rewind of the stream failed. It ended the pass like the end
+  /// of the file, but the text is not known to end there, so whatever the
+  /// pass counted or drew is not the file's: every later pass ends at once,
+  /// and each routine that reads the text tells its caller.
+  bool read_failed = false;
   /// Decided from the file's start before its first pass, and the same in
   /// every pass after it, so that counts and draws always agree.
   bool encoding_known = false;
@@ -73,7 +78,7 @@ struct SkippedReads {
 
 /// Rewinds the stream and forgets the block, so that the text is read again
 /// from its start (and up to the same Ctrl-Z). The first call decides the
-/// file's encoding.
+/// file's encoding. After a failed read the text stays ended.
 void restart_text(TaglineFile& file);
 
 /// The file's encoding, deciding it first if no pass has yet.

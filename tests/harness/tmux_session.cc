@@ -49,6 +49,9 @@ std::string launcher_script(const std::filesystem::path& harness, const ProgramR
       command += single_quoted(setting) + " ";
     }
   }
+  for (const std::string& word : run.wrapper) {
+    command += single_quoted(word) + " ";
+  }
   for (const std::string& word : quiplet_command()) {
     command += single_quoted(word) + " ";
   }

@@ -56,6 +56,9 @@ struct ProgramRun {
   bool ignore_hangup = false;
   /// "NAME=value" settings for the program alone, over the session's.
   std::vector<std::string> env = {};
+  /// A command that runs the program, such as a tracer, with its words:
+  /// they come before the program's own.
+  std::vector<std::string> wrapper = {};
   /// A limit on the program's address space in KiB (`ulimit -v`), when set.
   std::optional<uint64_t> address_space_kib = {};
 };

@@ -46,7 +46,12 @@ class TerminalConsole final : public ScreenConsole {
     renderer_.set_viewport(size.columns, size.rows);
   }
 
-  ~TerminalConsole() override {
+  ~TerminalConsole() override { give_back(); }
+
+  void give_back() override {
+    if (given_back_) {
+      return;
+    }
     take_events();
     // Only a program that drew owns the screen; otherwise the text on it
     // is someone else's and stays as it is. The guard shows the cursor
@@ -56,6 +61,7 @@ class TerminalConsole final : public ScreenConsole {
     }
     write_pending();
     guard_.restore();
+    given_back_ = true;
   }
 
   // The shape is sent with the screen: a run that draws nothing leaves the
@@ -75,6 +81,10 @@ class TerminalConsole final : public ScreenConsole {
 
  private:
   void show_before_keys() override {
+    if (given_back_) {
+      lose_input();
+      return;
+    }
     if (!input_taken_ && !input_gone() && !take_terminal()) {
       // The terminal cannot be had (an orphaned background job): nothing
       // is drawn and nobody can press a key.
@@ -222,6 +232,11 @@ class TerminalConsole final : public ScreenConsole {
     if (pending_output_.empty()) {
       return;
     }
+    // The terminal is the shell's again: the guard must not be engaged anew.
+    if (given_back_) {
+      pending_output_.clear();
+      return;
+    }
     // A terminal that cannot be guarded is not drawn on; one given back at
     // a stop is left to the job in front until the program takes it again
     // (and draws it all anew then).
@@ -261,6 +276,7 @@ class TerminalConsole final : public ScreenConsole {
   std::string pending_input_;
   /// The terminal reads raw keys: the first wait for a key has begun.
   bool input_taken_ = false;
+  bool given_back_ = false;
 };
 
 }  // namespace

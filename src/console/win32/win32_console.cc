@@ -42,6 +42,17 @@ class Win32Console final : public ScreenConsole {
         window_(visible_window(output)) {}
 
   ~Win32Console() override {
+    give_back();
+    CloseHandle(input_);
+    CloseHandle(output_);
+  }
+  Win32Console(const Win32Console&) = delete;
+  Win32Console& operator=(const Win32Console&) = delete;
+
+  void give_back() override {
+    if (given_back_) {
+      return;
+    }
     // Only a program that drew owns the screen; otherwise the text on it
     // is someone else's and stays as it is.
     if (drew_) {
@@ -49,13 +60,14 @@ class Win32Console final : public ScreenConsole {
       leave_cursor_on_clean_line();
     }
     guard_->restore();
-    CloseHandle(input_);
-    CloseHandle(output_);
+    given_back_ = true;
   }
-  Win32Console(const Win32Console&) = delete;
-  Win32Console& operator=(const Win32Console&) = delete;
 
   void set_cursor_shape(CursorShape shape) override {
+    // The cursor the guard gave back is the user's.
+    if (given_back_) {
+      return;
+    }
     render_changes();
     CONSOLE_CURSOR_INFO cursor{guard_->cursor_size(), shape == CursorShape::normal};
     SetConsoleCursorInfo(output_, &cursor);
@@ -65,6 +77,9 @@ class Win32Console final : public ScreenConsole {
   // than the screen model as it may be, in the current attribute.
   void clear_screen() override {
     screen().clear();
+    if (given_back_) {
+      return;
+    }
     window_ = visible_window(output_);
     const DWORD width = static_cast<DWORD>(window_.Right - window_.Left + 1);
     for (SHORT row = window_.Top; row <= window_.Bottom; ++row) {
@@ -84,8 +99,8 @@ class Win32Console final : public ScreenConsole {
   void read_more_keys() override {
     INPUT_RECORD event;
     DWORD count = 0;
-    if (!ReadConsoleInputW(input_, &event, 1, &count)) {
-      // The console is gone: nobody can press a key any more.
+    if (given_back_ || !ReadConsoleInputW(input_, &event, 1, &count)) {
+      // The console is gone or given back: nobody can press a key any more.
       lose_input();
     } else if (count == 1 && event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
       note_resize();
@@ -109,7 +124,7 @@ class Win32Console final : public ScreenConsole {
   /// Writes the cells that differ from what the console shows, one run of
   /// a row at a time, then puts the cursor where the model has it.
   void render_changes() {
-    if (!drew_) {
+    if (!drew_ || given_back_) {
       return;
     }
     shown_.draw_changes(screen(), screen().columns(), screen().rows(),
@@ -170,6 +185,7 @@ class Win32Console final : public ScreenConsole {
   std::vector<CHAR_INFO> run_;
   /// The screen was cleared at least once, so the program owns the window.
   bool drew_ = false;
+  bool given_back_ = false;
   int bells_rung_ = 0;
 };
 

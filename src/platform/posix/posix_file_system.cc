@@ -306,12 +306,12 @@ class PosixInput : public InputFile {
   PosixInput(Fd fd, const struct stat& info)
       : fd_(std::move(fd)), size_(static_cast<uint64_t>(info.st_size)), id_(id_of(info)) {}
 
-  size_t read(char* buffer, size_t size) override {
+  ReadResult read(char* buffer, size_t size) override {
     ssize_t got;
     do {
       got = ::read(fd_.get(), buffer, size);
     } while (got < 0 && errno == EINTR);
-    return got > 0 ? static_cast<size_t>(got) : 0;
+    return got < 0 ? ReadResult::failure() : ReadResult::taken(static_cast<size_t>(got));
   }
   bool rewind() override { return lseek(fd_.get(), 0, SEEK_SET) == 0; }
   uint64_t size() const override { return size_; }
@@ -327,19 +327,22 @@ class PosixData : public DataFile {
  public:
   PosixData(Fd fd, const struct stat& info) : fd_(std::move(fd)), id_(id_of(info)) {}
 
-  size_t read_start(char* buffer, size_t size) override {
+  ReadResult read_start(char* buffer, size_t size) override {
     size_t total = 0;
     while (total < size) {
       ssize_t got = pread(fd_.get(), buffer + total, size - total, static_cast<off_t>(total));
       if (got < 0 && errno == EINTR) {
         continue;
       }
-      if (got <= 0) {
+      if (got < 0) {
+        return ReadResult::failure();
+      }
+      if (got == 0) {
         break;
       }
       total += static_cast<size_t>(got);
     }
-    return total;
+    return ReadResult::taken(total);
   }
   bool write_start(std::string_view bytes) override {
     size_t total = 0;

@@ -53,7 +53,7 @@ TEST_F(PosixFileSystemTest, InputFileReadsToTheEndAndRewinds) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(read_all(*file), "one\r\ntwo\n\x1A tail");
   char byte;
-  EXPECT_EQ(file->read(&byte, 1), 0u);
+  EXPECT_EQ(file->read(&byte, 1).status, ReadStatus::end);
   EXPECT_TRUE(file->rewind());
   EXPECT_EQ(read_all(*file), "one\r\ntwo\n\x1A tail");
 }
@@ -386,10 +386,10 @@ TEST_F(PosixFileSystemTest, DataFileWritesFromTheStartAndKeepsTheTail) {
   ASSERT_NE(data.file, nullptr);
   EXPECT_EQ(data.size, 23u);
   char record[15];
-  ASSERT_EQ(data.file->read_start(record, sizeof record), 15u);
+  ASSERT_EQ(data.file->read_start(record, sizeof record).size, 15u);
   EXPECT_EQ(std::string(record, 15), "000003450000021");
   EXPECT_TRUE(data.file->write_start("000004640000007"));
-  ASSERT_EQ(data.file->read_start(record, sizeof record), 15u);
+  ASSERT_EQ(data.file->read_start(record, sizeof record).size, 15u);
   EXPECT_EQ(std::string(record, 15), "000004640000007");
   data.file.reset();
   EXPECT_EQ(dir_.read("QUIPLET.CFG"), "0000046400000070123tail");
@@ -406,7 +406,7 @@ TEST_F(PosixFileSystemTest, DataFileIsCreatedWhenMissingAndNeverTruncated) {
   EXPECT_EQ(created.size, 0u);
   EXPECT_TRUE(created.file->write_start("000000050000001"));
   char record[15];
-  EXPECT_EQ(created.file->read_start(record, sizeof record), 15u);
+  EXPECT_EQ(created.file->read_start(record, sizeof record).size, 15u);
   EXPECT_EQ(dir_.list(), (std::vector<std::string>{"quiplet.cfg", "short.cfg"}));
 }
 

@@ -103,13 +103,13 @@ class Win32Input : public InputFile {
   Win32Input(const Win32Input&) = delete;
   Win32Input& operator=(const Win32Input&) = delete;
 
-  size_t read(char* buffer, size_t size) override {
+  ReadResult read(char* buffer, size_t size) override {
     DWORD got = 0;
     const auto count = static_cast<DWORD>(std::min(size, LARGEST_TRANSFER));
     if (!ReadFile(handle_, buffer, count, &got, nullptr)) {
-      return 0;
+      return ReadResult::failure();
     }
-    return got;
+    return ReadResult::taken(got);
   }
   bool rewind() override {
     LARGE_INTEGER start{};
@@ -139,18 +139,26 @@ class Win32Data : public DataFile {
   Win32Data(const Win32Data&) = delete;
   Win32Data& operator=(const Win32Data&) = delete;
 
-  size_t read_start(char* buffer, size_t size) override {
+  ReadResult read_start(char* buffer, size_t size) override {
     size_t total = 0;
     while (total < size) {
       OVERLAPPED where = at_offset(total);
       DWORD got = 0;
       const auto count = static_cast<DWORD>(std::min(size - total, LARGEST_TRANSFER));
-      if (!ReadFile(handle_, buffer + total, count, &got, &where) || got == 0) {
+      if (!ReadFile(handle_, buffer + total, count, &got, &where)) {
+        // A read from an offset at or past the end fails with this
+        // instead of reading nothing.
+        if (GetLastError() == ERROR_HANDLE_EOF) {
+          break;
+        }
+        return ReadResult::failure();
+      }
+      if (got == 0) {
         break;
       }
       total += got;
     }
-    return total;
+    return ReadResult::taken(total);
   }
 
   bool write_start(std::string_view bytes) override {

@@ -103,7 +103,7 @@ TEST(Win32FileSystem, CacheIsReadAndRewrittenFromItsStart) {
     ASSERT_NE(cache.file, nullptr);
     EXPECT_EQ(cache.size, 10u);
     char start[4];
-    ASSERT_EQ(cache.file->read_start(start, sizeof start), 4u);
+    ASSERT_EQ(cache.file->read_start(start, sizeof start).size, 4u);
     EXPECT_EQ(std::string(start, 4), "0123");
     EXPECT_TRUE(cache.file->write_start("ab"));
   }
@@ -116,6 +116,63 @@ TEST(Win32FileSystem, CacheIsReadAndRewrittenFromItsStart) {
     EXPECT_TRUE(created.file->write_start("new"));
   }
   EXPECT_EQ(dir.read("NEW.CFG"), "new");
+}
+
+/// Another handle on `path` holding an exclusive lock on its first bytes,
+/// or INVALID_HANDLE_VALUE.
+HANDLE lock_start_of(const std::string& path) {
+  HANDLE other = CreateFileA(path.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  OVERLAPPED from_start{};
+  if (other != INVALID_HANDLE_VALUE &&
+      !LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 100, 0,
+                  &from_start)) {
+    CloseHandle(other);
+    other = INVALID_HANDLE_VALUE;
+  }
+  return other;
+}
+
+// A read past the end of the file reads nothing; a read that fails is told
+// apart from it. Windows fails a read of bytes another program has locked;
+// wine does not, but reads the Linux files of its drive Z:, among them one
+// the kernel refuses to read.
+TEST(Win32FileSystem, AReadThatFailsIsNotTakenForTheEnd) {
+  WinScratch dir;
+  dir.write("TAGS.TXT", "one\r\ntwo\r\n");
+  dir.write("QUIPLET.CFG", "0123456789");
+  auto files = make_file_system(no_locale);
+  auto input = files->open_input(dir.at("tags.txt"));
+  ASSERT_NE(input, nullptr);
+  DataOpening cache = files->open_data(dir.at("quiplet.cfg"));
+  ASSERT_NE(cache.file, nullptr);
+  char bytes[16];
+  const ReadResult short_record = cache.file->read_start(bytes, sizeof bytes);
+  EXPECT_EQ(short_record.status, ReadStatus::data);
+  EXPECT_EQ(short_record.size, 10u);
+  EXPECT_EQ(read_all(*input), "one\r\ntwo\r\n");
+  EXPECT_EQ(input->read(bytes, sizeof bytes).status, ReadStatus::end);
+  ASSERT_TRUE(input->rewind());
+
+  HANDLE tags_lock = lock_start_of(dir.at("TAGS.TXT"));
+  HANDLE cache_lock = lock_start_of(dir.at("QUIPLET.CFG"));
+  ASSERT_NE(tags_lock, INVALID_HANDLE_VALUE);
+  ASSERT_NE(cache_lock, INVALID_HANDLE_VALUE);
+  const ReadResult locked = input->read(bytes, sizeof bytes);
+  const ReadResult locked_record = cache.file->read_start(bytes, sizeof bytes);
+  CloseHandle(tags_lock);
+  CloseHandle(cache_lock);
+  if (locked.status != ReadStatus::data) {
+    EXPECT_EQ(locked.status, ReadStatus::failed);
+    EXPECT_EQ(locked_record.status, ReadStatus::failed);
+    return;
+  }
+  auto unreadable = files->open_input("Z:\\proc\\self\\mem");
+  if (unreadable == nullptr) {
+    GTEST_SKIP() << "locks do not stop reads here, and there is no Z:\\proc\\self\\mem";
+  }
+  EXPECT_EQ(unreadable->read(bytes, sizeof bytes).status, ReadStatus::failed);
 }
 
 TEST(Win32FileSystem, CacheWithASecondNameIsRefusedAndLeftAlone) {

@@ -36,6 +36,8 @@ class MemoryConsole : public Console {
     return key;
   }
 
+  void give_back() override { given_back = true; }
+
   const Screen& screen() const { return screen_; }
 
   std::deque<int> keys;
@@ -43,6 +45,7 @@ class MemoryConsole : public Console {
   bool detached = false;
   int keys_read = 0;
   CursorShape cursor = CursorShape::normal;
+  bool given_back = false;
 
  private:
   int mode_;

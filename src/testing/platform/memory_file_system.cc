@@ -17,12 +17,20 @@ FileId id_of(const std::shared_ptr<Entry>& entry) {
   return FileId{0, reinterpret_cast<uintptr_t>(entry.get())};
 }
 
+/// Counts a read of `entry` and tells whether it is the one to fail.
+bool read_fails(Entry& entry) {
+  return ++entry.read_calls == entry.failing_read;
+}
+
 class MemoryInput : public InputFile {
  public:
   explicit MemoryInput(std::shared_ptr<Entry> entry)
       : entry_(std::move(entry)),
         size_(entry_->size_override != 0 ? entry_->size_override : entry_->bytes.size()) {}
-  size_t read(char* buffer, size_t size) override {
+  ReadResult read(char* buffer, size_t size) override {
+    if (read_fails(*entry_)) {
+      return ReadResult::failure();
+    }
     const std::string& bytes = entry_->bytes;
     size_t n = position_ < bytes.size() ? std::min(size, bytes.size() - position_) : 0;
     if (n > 0) {
@@ -30,7 +38,7 @@ class MemoryInput : public InputFile {
     }
     position_ += n;
     entry_->bytes_read += n;
-    return n;
+    return ReadResult::taken(n);
   }
   bool rewind() override {
     position_ = 0;
@@ -48,11 +56,14 @@ class MemoryInput : public InputFile {
 class MemoryData : public DataFile {
  public:
   explicit MemoryData(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
-  size_t read_start(char* buffer, size_t size) override {
+  ReadResult read_start(char* buffer, size_t size) override {
+    if (read_fails(*entry_)) {
+      return ReadResult::failure();
+    }
     size_t n = std::min(size, entry_->bytes.size());
     std::memcpy(buffer, entry_->bytes.data(), n);
     entry_->bytes_read += n;
-    return n;
+    return ReadResult::taken(n);
   }
   bool write_start(std::string_view bytes) override {
     std::string& file = entry_->bytes;

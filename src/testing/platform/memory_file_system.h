@@ -23,6 +23,11 @@ class MemoryFileSystem : public FileSystem {
     bool close_fails = false;    // closing it as an output file fails
     uint64_t size_override = 0;  // when non-zero, the size an open reports
     size_t bytes_read = 0;       // how many bytes all readers have taken
+    size_t read_calls = 0;       // reads asked of it by all readers, failed ones too
+    /// When non-zero, the read call of this number (read_calls after it)
+    /// fails, as an I/O error injected into one system call does; the
+    /// calls before and after it read as usual.
+    size_t failing_read = 0;
   };
 
   /// Puts a file in place (replacing any) and returns it for inspection.

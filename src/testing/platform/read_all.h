@@ -12,8 +12,8 @@ namespace quiplet {
 inline std::string read_all(InputFile& file) {
   std::string text;
   char block[7];
-  while (size_t got = file.read(block, sizeof block)) {
-    text.append(block, got);
+  for (ReadResult got; (got = file.read(block, sizeof block)).status == ReadStatus::data;) {
+    text.append(block, got.size);
   }
   return text;
 }
