@@ -10,18 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_id.h"
 #include "platform/text_sink.h"
 
 namespace quiplet {
-
-/// What tells one file from every other, whatever names it has: two paths
-/// name the same file exactly when their identities are equal.
-struct FileId {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-
-  bool operator==(const FileId&) const = default;
-};
 
 /// A file open for reading, from its start.
 class InputFile {

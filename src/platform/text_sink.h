@@ -1,7 +1,10 @@
 // Where text goes: standard output, standard error, an output file.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "platform/file_id.h"
 
 namespace quiplet {
 
@@ -19,6 +22,17 @@ class TextSink {
   /// True when the destination is a terminal whose charset is UTF-8, so
   /// that code-page-437 text should be shown as its glyphs.
   virtual bool shows_glyphs() const { return false; }
+};
+
+/// What became of the text handed on to a stream so far.
+enum class WriteFate {
+  arrived,
+  /// Some of it was lost (a full disk, a stream closed when the program
+  /// started).
+  lost,
+  /// The reader went away (a pipe to `head` that has read its fill):
+  /// nothing more will be read, and nobody is left to tell.
+  reader_gone,
 };
 
 /// Standard output or standard error.
@@ -39,6 +53,12 @@ class StdStream : public TextSink {
   /// so far did not arrive (a full disk, /dev/full): what the program was
   /// asked for is then lost, and it must not end as if it had succeeded.
   virtual bool flush() = 0;
+  /// How the text handed on so far has fared, asked without handing on
+  /// what waits in the buffer: a long report can stop as soon as its
+  /// reader has gone.
+  virtual WriteFate fate() const { return WriteFate::arrived; }
+  /// The file the stream writes to; nothing when it has no file identity.
+  virtual std::optional<FileId> id() const = 0;
 };
 
 }  // namespace quiplet

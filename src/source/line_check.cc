@@ -4,7 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "source/character_look.h"
+#include "source/line_feed_count.h"
 #include "source/line_reads.h"
 #include "source/random.h"
 #include "source/text_scanner.h"
@@ -12,65 +16,275 @@
 namespace quiplet {
 namespace {
 
-using FaultReport = std::function<void(const LineFault&)>;
+using FaultReport = std::function<ReportNext(const LineFault&)>;
 
-/// What the raw bytes say, apart from the text rules: an editor shows the
-/// lines after a Ctrl-Z, which the program never reads.
+/// Lines from here on cannot hold a line read a pick reaches (every line
+/// takes one read at least), so their characters are not looked at.
+constexpr uint64_t LOOKED_LINES = RANDOM_MAX;
+
+/// What the raw bytes say, apart from the line reads: the lines as an
+/// editor counts them, the Ctrl-Z that ends the text (an editor shows the
+/// lines after it, which the program never reads), and how the characters
+/// of the lines within reach look.
 struct RawSurvey {
   uint64_t lines = 0;
+  uint64_t text_lines = 0;        // lines up to the Ctrl-Z, or all of them
   uint64_t end_of_text_line = 0;  // 0 when the file holds no Ctrl-Z
   /// Something follows the Ctrl-Z that is more than line ends and further
   /// Ctrl-Z bytes, as DOS tools padded their files with.
   bool matters_after_end = false;
+  /// The first and last line after the Ctrl-Z's own that hold something
+  /// that matters; 0 when none does.
+  uint64_t after_first = 0;
+  uint64_t after_last = 0;
+  /// The lines within reach that will not show as written, in order.
+  std::vector<std::pair<uint64_t, CharacterLook>> looks;
+  EncodingHint hint = EncodingHint::none;
 };
 
 bool matters(char c) {
   return c != CARRIAGE_RETURN && c != '\n' && c != END_OF_TEXT;
 }
 
-/// One pass over the file's bytes. With `report`, each line after the
-/// Ctrl-Z's own that holds something that matters is reported as never read.
-RawSurvey survey_raw(InputFile& stream, const FaultReport* report) {
-  RawSurvey survey;
-  if (!stream.rewind()) {
-    return survey;
-  }
-  const auto block = std::make_unique<char[]>(BLOCK_SIZE);
-  uint64_t line = 1;
-  bool line_open = false;     // bytes since the last line feed
-  bool line_matters = false;  // one of them stands after the Ctrl-Z and matters
-  auto end_line = [&] {
-    if (report && line_matters && line > survey.end_of_text_line) {
-      LineFault fault;
-      fault.line = line;
-      fault.kind = LineFaultKind::after_end_of_text;
-      fault.end_of_text_line = survey.end_of_text_line;
-      (*report)(fault);
-    }
-  };
-  while (size_t got = stream.read(block.get(), BLOCK_SIZE)) {
-    for (size_t i = 0; i < got; ++i) {
-      const char c = block[i];
-      if (survey.end_of_text_line != 0 && matters(c)) {
-        survey.matters_after_end = line_matters = true;
+bool is_lower_letter(uint8_t byte) {
+  return byte >= 'a' && byte <= 'z';
+}
+
+/// Watches the text of a file read as code page 437 for signs of another
+/// encoding. Only chunks that hold bytes above 0x7F are looked at closely.
+class EncodingWatch {
+ public:
+  explicit EncodingWatch(TallyKernel kernel) : kernel_(kernel) {}
+
+  void take(const char* bytes, size_t size) {
+    size_t at = 0;
+    while (at < size && !settled()) {
+      const FeedCount plain = count_line_feeds(bytes + at, size - at, HighBytes::stop, kernel_);
+      if (plain.consumed > 0) {
+        // ASCII in between: a character still open is cut off by it.
+        byte(static_cast<uint8_t>(bytes[at + plain.consumed - 1]));
+        at += plain.consumed;
       }
-      if (c == END_OF_TEXT && survey.end_of_text_line == 0) {
-        survey.end_of_text_line = line;
+      const size_t close = std::min(size - at, TALLY_CHUNK);
+      for (size_t i = 0; i < close; ++i) {
+        byte(static_cast<uint8_t>(bytes[at + i]));
+      }
+      at += close;
+    }
+  }
+
+  /// What the text suggests, once all of it has been taken.
+  EncodingHint hint() {
+    if (utf8_.finish().kind != LookKind::not_utf8 && beyond_ascii_) {
+      return EncodingHint::utf8_later;
+    }
+    return windows_1252_ ? EncodingHint::windows_1252 : EncodingHint::none;
+  }
+
+ private:
+  /// Nothing the rest of the text holds can change the hint.
+  bool settled() const { return windows_1252_ && utf8_.worst() == LookKind::not_utf8; }
+
+  void byte(uint8_t value) {
+    if (value == static_cast<uint8_t>(CARRIAGE_RETURN)) {
+      return;
+    }
+    if (utf8_.worst() != LookKind::not_utf8) {
+      const char c = static_cast<char>(value);
+      utf8_.take(std::string_view(&c, 1));
+      beyond_ascii_ = beyond_ascii_ || utf8_.beyond_ascii();
+    }
+    windows_1252_ = windows_1252_ ||
+                    (before_ == 0x92 && is_lower_letter(before_that_) && is_lower_letter(value));
+    before_that_ = before_;
+    before_ = value;
+  }
+
+  TallyKernel kernel_;
+  // Never finished before the end: a byte that is not UTF-8 is its most
+  // severe look, so it stays once seen.
+  CharacterLooker utf8_{TextEncoding::utf8};
+  bool beyond_ascii_ = false;
+  bool windows_1252_ = false;
+  uint8_t before_ = 0;
+  uint8_t before_that_ = 0;
+};
+
+/// The one pass over the whole file's bytes. The lines within reach are
+/// read a byte at a time for their looks; the rest are counted.
+class Surveyor {
+ public:
+  Surveyor(TextEncoding encoding, size_t text_start, TallyKernel kernel)
+      : looker_(encoding), to_skip_(text_start), kernel_(kernel) {
+    if (encoding == TextEncoding::cp437) {
+      watch_.emplace(kernel);
+    }
+  }
+
+  void take(const char* bytes, size_t size) {
+    if (size > 0) {
+      last_byte_ = bytes[size - 1];
+    }
+    if (!text_ended_) {
+      const void* stop = std::memchr(bytes, END_OF_TEXT, size);
+      const size_t text = stop ? static_cast<size_t>(static_cast<const char*>(stop) - bytes) : size;
+      take_text(bytes, text);
+      if (!stop) {
+        return;
+      }
+      survey_.end_of_text_line = line();
+      end_text();
+      bytes += text + 1;
+      size -= text + 1;
+    }
+    take_after_end(bytes, size);
+  }
+
+  RawSurvey finish() {
+    if (!text_ended_) {
+      end_text();
+    }
+    survey_.lines = feeds_ + (last_byte_ != '\n' && last_byte_ != NO_BYTE ? 1 : 0);
+    return std::move(survey_);
+  }
+
+ private:
+  static constexpr int NO_BYTE = -1;
+
+  uint64_t line() const { return feeds_ + 1; }
+
+  /// Line feeds in any range, the whole chunks through the kernel.
+  uint64_t feeds_in(const char* bytes, size_t size) const {
+    const FeedCount count = count_line_feeds(bytes, size, HighBytes::pass, kernel_);
+    uint64_t feeds = count.feeds;
+    for (size_t i = count.consumed; i < size; ++i) {
+      feeds += bytes[i] == '\n' ? 1 : 0;
+    }
+    return feeds;
+  }
+
+  void take_text(const char* bytes, size_t size) {
+    if (watch_) {
+      watch_->take(bytes, size);
+    }
+    size_t at = 0;
+    for (; at < size && line() <= LOOKED_LINES; ++at) {
+      const char c = bytes[at];
+      if (to_skip_ > 0) {
+        --to_skip_;
+        continue;
+      }
+      if (c == CARRIAGE_RETURN) {
+        continue;
       }
       if (c == '\n') {
-        end_line();
-        ++line;
-        line_open = line_matters = false;
+        end_looked_line();
+        ++feeds_;
+        line_has_text_ = false;
       } else {
-        line_open = true;
+        looker_.take(std::string_view(&c, 1));
+        line_has_text_ = true;
+      }
+    }
+    if (at == size) {
+      return;
+    }
+    feeds_ += feeds_in(bytes + at, size - at);
+    // Whether the line the range ends in holds more than carriage returns.
+    for (size_t i = size; i > at; --i) {
+      if (bytes[i - 1] == '\n') {
+        line_has_text_ = false;
+        return;
+      }
+      if (bytes[i - 1] != CARRIAGE_RETURN) {
+        line_has_text_ = true;
+        return;
       }
     }
   }
-  if (line_open) {
-    end_line();
+
+  void end_looked_line() {
+    const CharacterLook look = looker_.finish();
+    if (look.kind != LookKind::none) {
+      survey_.looks.emplace_back(line(), look);
+    }
   }
-  survey.lines = line - 1 + (line_open ? 1 : 0);
-  return survey;
+
+  /// The text ends here, at a Ctrl-Z or at the end of the file.
+  void end_text() {
+    text_ended_ = true;
+    if (line_has_text_ && line() <= LOOKED_LINES) {
+      end_looked_line();
+    }
+    survey_.text_lines = feeds_ + (line_has_text_ ? 1 : 0);
+    if (watch_) {
+      survey_.hint = watch_->hint();
+    }
+  }
+
+  void take_after_end(const char* bytes, size_t size) {
+    size_t at = 0;
+    // The rest of the Ctrl-Z's own line.
+    for (; at < size && on_end_line_; ++at) {
+      if (bytes[at] == '\n') {
+        on_end_line_ = false;
+        ++feeds_;
+      } else if (matters(bytes[at])) {
+        survey_.matters_after_end = true;
+      }
+    }
+    if (survey_.after_first == 0) {
+      for (; at < size; ++at) {
+        if (bytes[at] == '\n') {
+          ++feeds_;
+        } else if (matters(bytes[at])) {
+          survey_.matters_after_end = true;
+          survey_.after_first = survey_.after_last = line();
+          break;
+        }
+      }
+    }
+    if (at == size) {
+      return;
+    }
+    // The last byte that matters, looked for from the end: padding is short.
+    feeds_ += feeds_in(bytes + at, size - at);
+    uint64_t feeds_after = 0;
+    for (size_t i = size; i > at; --i) {
+      if (matters(bytes[i - 1])) {
+        survey_.after_last = std::max(survey_.after_last, line() - feeds_after);
+        return;
+      }
+      feeds_after += bytes[i - 1] == '\n' ? 1 : 0;
+    }
+  }
+
+  RawSurvey survey_;
+  CharacterLooker looker_;
+  std::optional<EncodingWatch> watch_;
+  size_t to_skip_;
+  TallyKernel kernel_;
+  uint64_t feeds_ = 0;
+  bool line_has_text_ = false;
+  bool text_ended_ = false;
+  bool on_end_line_ = true;
+  int last_byte_ = NO_BYTE;
+};
+
+RawSurvey survey_raw(TaglineFile& file) {
+  const TextEncoding encoding = text_encoding(file);
+  InputFile& stream = *file.stream;
+  Surveyor surveyor(encoding, file.scanner.verdict.text_start, file.scanner.kernel);
+  if (!stream.rewind()) {
+    return surveyor.finish();
+  }
+  // The scanner's block size: tests take tiny ones to cross boundaries.
+  const size_t block_size = file.scanner.block_size;
+  const auto block = std::make_unique<char[]>(block_size);
+  while (size_t got = stream.read(block.get(), block_size)) {
+    surveyor.take(block.get(), got);
+  }
+  return surveyor.finish();
 }
 
 /// The line being read, piece by piece: a line of 79 characters or more
@@ -120,6 +334,47 @@ std::optional<LineFault> diagnose(const OpenLine& line) {
   return fault;
 }
 
+LineFaultKind fault_kind(LookKind kind) {
+  switch (kind) {
+    case LookKind::not_utf8:
+      return LineFaultKind::not_utf8;
+    case LookKind::no_glyph:
+      return LineFaultKind::no_glyph;
+    case LookKind::control:
+      return LineFaultKind::control;
+    default:
+      return LineFaultKind::blank;
+  }
+}
+
+/// Hands faults on in the order of the lines and keeps the tally.
+class FaultSink {
+ public:
+  FaultSink(const FaultReport& report, LineCheckSummary& summary)
+      : report_(report), summary_(summary) {}
+  void emit(const LineFault& fault) {
+    if (summary_.stopped) {
+      return;
+    }
+    summary_.faults += 1 + fault.more;
+    summary_.stopped = report_(fault) == ReportNext::stop;
+  }
+  /// A run of lines from `first` to `last` with the same fault.
+  void emit_run(uint64_t first, uint64_t last, LineFault fault) {
+    if (first > last) {
+      return;
+    }
+    fault.line = first;
+    fault.more = last - first;
+    emit(fault);
+  }
+  bool stopped() const { return summary_.stopped; }
+
+ private:
+  const FaultReport& report_;
+  LineCheckSummary& summary_;
+};
+
 }  // namespace
 
 LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
@@ -127,25 +382,39 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
   if (!file.stream) {
     return summary;
   }
-  const RawSurvey survey = survey_raw(*file.stream, nullptr);
+  const RawSurvey survey = survey_raw(file);
   summary.lines = survey.lines;
   summary.encoding = text_encoding(file);
+  summary.hint = survey.hint;
+  FaultSink sink(report, summary);
 
-  const FaultReport emit = [&](const LineFault& fault) {
-    ++summary.faults;
-    report(fault);
-  };
+  LineFault end_of_text;
+  end_of_text.kind = LineFaultKind::end_of_text;
+  end_of_text.line = end_of_text.end_of_text_line = survey.end_of_text_line;
   bool end_of_text_reported = false;
+  size_t next_look = 0;
   auto finish = [&](const OpenLine& line) {
     if (survey.matters_after_end && line.number == survey.end_of_text_line) {
+      sink.emit(end_of_text);
+      end_of_text_reported = true;
+      return;
+    }
+    if (std::optional<LineFault> fault = diagnose(line)) {
+      sink.emit(*fault);
+      return;
+    }
+    while (next_look < survey.looks.size() && survey.looks[next_look].first < line.number) {
+      ++next_look;
+    }
+    if (next_look < survey.looks.size() && survey.looks[next_look].first == line.number) {
+      const CharacterLook& look = survey.looks[next_look].second;
       LineFault fault;
       fault.line = line.number;
-      fault.kind = LineFaultKind::end_of_text;
-      fault.end_of_text_line = line.number;
-      emit(fault);
-      end_of_text_reported = true;
-    } else if (std::optional<LineFault> fault = diagnose(line)) {
-      emit(*fault);
+      fault.kind = fault_kind(look.kind);
+      fault.characters = line.characters;
+      fault.column = look.column;
+      fault.code = look.code;
+      sink.emit(fault);
     }
   };
 
@@ -153,7 +422,13 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
   LineBuffer buffer{};
   uint64_t read_number = 0;
   OpenLine line;
-  while (size_t length = take_line_read(file, buffer)) {
+  bool text_left = true;
+  while (!sink.stopped()) {
+    const size_t length = take_line_read(file, buffer);
+    if (length == 0) {
+      text_left = false;
+      break;
+    }
     ++read_number;
     const bool ends_line = buffer[length - 1] == '\n';
     const bool counted = ends_line || length == LINE_READ_LIMIT;
@@ -180,15 +455,35 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
     if (ends_line) {
       finish(line);
       line = OpenLine{.number = line.number + 1};
+      // Every line from here on starts past the reach of picks: they are
+      // counted, not read.
+      if (read_number >= RANDOM_MAX) {
+        break;
+      }
     }
   }
-  if (line.reads > 0) {
-    finish(line);
-  } else if (survey.matters_after_end && !end_of_text_reported) {
-    finish(line);  // the Ctrl-Z stands first on its line
+  if (sink.stopped()) {
+    return summary;
   }
-  if (survey.matters_after_end) {
-    survey_raw(*file.stream, &emit);
+  if (text_left) {
+    LineFault beyond;
+    beyond.kind = LineFaultKind::beyond_reach;
+    uint64_t last = survey.text_lines;
+    if (survey.matters_after_end && last >= survey.end_of_text_line) {
+      last = survey.end_of_text_line - 1;
+    }
+    sink.emit_run(line.number, last, beyond);
+  } else if (line.reads > 0) {
+    finish(line);
+  }
+  if (survey.matters_after_end && !end_of_text_reported) {
+    sink.emit(end_of_text);  // the Ctrl-Z stands first on its line, or past the reach
+  }
+  if (survey.after_first != 0) {
+    LineFault after;
+    after.kind = LineFaultKind::after_end_of_text;
+    after.end_of_text_line = survey.end_of_text_line;
+    sink.emit_run(survey.after_first, survey.after_last, after);
   }
   return summary;
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/system.h"
@@ -8,6 +9,17 @@
 
 namespace quiplet {
 namespace {
+
+/// The identity of the file behind `handle`; nothing for a console, pipe
+/// or device.
+std::optional<FileId> handle_id(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
+    return std::nullopt;
+  }
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
 
 /// A standard stream that is the console: text is written as characters,
 /// so code-page-437 glyphs and names in any script (passed on as UTF-8)
@@ -42,6 +54,8 @@ class ConsoleStdStream : public StdStream {
     }
     return !failed_;
   }
+  WriteFate fate() const override { return failed_ ? WriteFate::lost : WriteFate::arrived; }
+  std::optional<FileId> id() const override { return std::nullopt; }
 
  private:
   HANDLE handle_;
@@ -54,7 +68,10 @@ class ConsoleStdStream : public StdStream {
 /// PowerShell read, whatever the console's code page.
 class FileStdStream : public StdStream {
  public:
-  explicit FileStdStream(HANDLE handle) : writer_(handle_output(handle)) {}
+  explicit FileStdStream(HANDLE handle)
+      : handle_(handle), writer_([this](std::string_view bytes) { return write_out(bytes); }) {}
+  FileStdStream(const FileStdStream&) = delete;
+  FileStdStream& operator=(const FileStdStream&) = delete;
   void write(std::string_view text) override { writer_.write(text); }
   bool is_terminal() const override { return false; }
   bool shows_glyphs() const override { return false; }
@@ -62,24 +79,49 @@ class FileStdStream : public StdStream {
     writer_.flush();
     return !writer_.failed();
   }
+  WriteFate fate() const override {
+    if (reader_gone_) {
+      return WriteFate::reader_gone;
+    }
+    return writer_.failed() ? WriteFate::lost : WriteFate::arrived;
+  }
+  std::optional<FileId> id() const override { return handle_id(handle_); }
 
  private:
+  bool write_out(std::string_view bytes) {
+    if (write_handle(handle_, bytes)) {
+      return true;
+    }
+    // A pipe whose reader has closed its end.
+    const DWORD error = GetLastError();
+    reader_gone_ = reader_gone_ || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+    return false;
+  }
+
+  HANDLE handle_;
+  bool reader_gone_ = false;
   CrlfWriter writer_;
 };
 
 /// No standard stream at all (a program started without one): text goes
-/// nowhere.
+/// nowhere, and what was written counts as lost.
 class MissingStdStream : public StdStream {
  public:
-  void write(std::string_view) override {}
+  void write(std::string_view text) override { lost_ = lost_ || !text.empty(); }
   bool is_terminal() const override { return false; }
   bool shows_glyphs() const override { return false; }
-  bool flush() override { return true; }
+  bool flush() override { return !lost_; }
+  WriteFate fate() const override { return lost_ ? WriteFate::lost : WriteFate::arrived; }
+  std::optional<FileId> id() const override { return std::nullopt; }
+
+ private:
+  bool lost_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& /*environment*/) {
+std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& /*environment*/,
+                                           StreamStart /*start*/) {
   const HANDLE handle = GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
     return std::make_unique<MissingStdStream>();

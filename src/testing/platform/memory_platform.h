@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
@@ -50,9 +51,22 @@ class MemoryStream : public StdStream {
   void write_unix(std::string_view text) override { bytes += text; }
   /// Stands for a stream whose writes fail (a full disk): the text is kept
   /// for the test to see, and flush() reports the loss.
-  bool flush() override { return !writes_fail; }
+  bool flush() override { return fate() == WriteFate::arrived; }
+  WriteFate fate() const override {
+    if (reader_leaves_after && bytes.size() > *reader_leaves_after) {
+      return WriteFate::reader_gone;
+    }
+    return writes_fail ? WriteFate::lost : WriteFate::arrived;
+  }
+  std::optional<FileId> id() const override { return file_id; }
   std::string bytes;
   bool writes_fail = false;
+  /// Stands for a pipe whose reader leaves once it has read this many
+  /// bytes: the writes past them find it gone (the text is kept for the
+  /// test to see).
+  std::optional<size_t> reader_leaves_after;
+  /// The file the stream stands for (`> file`); none for a pipe or terminal.
+  std::optional<FileId> file_id;
 
  private:
   bool glyphs_;

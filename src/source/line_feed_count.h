@@ -1,0 +1,27 @@
+// Line feeds counted at the speed of memory: the tail of a check, where
+// every line is only counted, goes through here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "source/chunk_tally.h"
+
+namespace quiplet {
+
+/// Whether a count goes on past bytes above 0x7F, or stops in front of the
+/// chunk that holds one so that the caller can look at it closely.
+enum class HighBytes { pass, stop };
+
+struct FeedCount {
+  size_t consumed = 0;  // bytes counted: whole chunks of TALLY_CHUNK
+  uint64_t feeds = 0;   // line feeds among them
+};
+
+/// Counts the line feeds in the whole 64-byte chunks at the head of
+/// `bytes`; with HighBytes::stop, stops in front of the first chunk that
+/// holds a byte above 0x7F. The bytes after the last whole chunk are left
+/// to the caller. `kernel` must be one this processor can run.
+FeedCount count_line_feeds(const char* bytes, size_t size, HighBytes high, TallyKernel kernel);
+
+}  // namespace quiplet
