@@ -28,7 +28,6 @@ void CharacterLooker::note(LookKind kind, char32_t code) {
 
 void CharacterLooker::character(char32_t code, uint8_t shown) {
   ++characters_;
-  beyond_ascii_ = beyond_ascii_ || code >= 0x80;
   if (shown != ' ' && shown != PC_BLANK) {
     only_blanks_ = false;
   }
@@ -90,8 +89,27 @@ void CharacterLooker::byte(uint8_t value) {
 }
 
 void CharacterLooker::take(std::string_view bytes) {
-  for (char c : bytes) {
-    byte(static_cast<uint8_t>(c));
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (needed_ == 0) {
+      // A run of printable ASCII, the bulk of most files: counted, and
+      // nothing to say about it.
+      size_t end = at;
+      while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) > ' ' &&
+             static_cast<uint8_t>(bytes[end]) < 0x7F) {
+        ++end;
+      }
+      if (end > at) {
+        characters_ += end - at;
+        only_blanks_ = false;
+        at = end;
+        continue;
+      }
+    }
+    const auto value = static_cast<uint8_t>(bytes[at++]);
+    if (value != CARRIAGE_RETURN_BYTE) {
+      byte(value);
+    }
   }
 }
 

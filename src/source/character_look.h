@@ -36,7 +36,7 @@ struct CharacterLook {
 };
 
 /// Decodes one line's bytes as the program reads them (carriage returns
-/// already left out; the line feed not given) and keeps the most severe
+/// are passed over; the line feed is not given) and keeps the most severe
 /// look. In UTF-8 each byte that belongs to no well-formed character, or
 /// each cut-off sequence, is one character, as the line reads count it.
 class CharacterLooker {
@@ -46,10 +46,6 @@ class CharacterLooker {
   void take(std::string_view bytes);
   /// Ends the line: its look, and a fresh start for the next.
   CharacterLook finish();
-  /// The most severe look so far, a cut-off sequence still open aside.
-  LookKind worst() const { return worst_.kind; }
-  /// Whether some well-formed character above U+007F was read.
-  bool beyond_ascii() const { return beyond_ascii_; }
 
  private:
   void character(char32_t code, uint8_t shown);
@@ -60,7 +56,6 @@ class CharacterLooker {
   TextEncoding encoding_;
   uint64_t characters_ = 0;
   bool only_blanks_ = true;
-  bool beyond_ascii_ = false;
   CharacterLook worst_{};
   // A UTF-8 character in progress.
   int needed_ = 0;

@@ -1,5 +1,7 @@
 #include "source/line_check.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -51,73 +53,120 @@ bool is_lower_letter(uint8_t byte) {
 }
 
 /// Watches the text of a file read as code page 437 for signs of another
-/// encoding. Only chunks that hold bytes above 0x7F are looked at closely.
+/// encoding: well-formed UTF-8 throughout (the encoding was judged from a
+/// head of plain ASCII), or the apostrophe of Windows-1252 between two
+/// lowercase letters, where code page 437 would have a capital Æ. It is
+/// handed a byte at a time the lines within reach and, while the text may
+/// still be UTF-8, the chunks that hold bytes above 0x7F; the runs of ASCII
+/// between them whole. Past the reach, once the text cannot be UTF-8, the
+/// apostrophes are no longer looked for: they would cost a look at every
+/// byte, and a file saved from Windows shows them early.
 class EncodingWatch {
  public:
-  explicit EncodingWatch(TallyKernel kernel) : kernel_(kernel) {}
+  /// Whether the text is still well-formed UTF-8 so far.
+  bool may_be_utf8() const { return !ill_formed_; }
 
-  void take(const char* bytes, size_t size) {
-    size_t at = 0;
-    while (at < size && !settled()) {
-      const FeedCount plain = count_line_feeds(bytes + at, size - at, HighBytes::stop, kernel_);
-      if (plain.consumed > 0) {
-        // ASCII in between: a character still open is cut off by it.
-        byte(static_cast<uint8_t>(bytes[at + plain.consumed - 1]));
-        at += plain.consumed;
-      }
-      const size_t close = std::min(size - at, TALLY_CHUNK);
-      for (size_t i = 0; i < close; ++i) {
-        byte(static_cast<uint8_t>(bytes[at + i]));
-      }
-      at += close;
+  void take_byte(char c) {
+    const auto value = static_cast<uint8_t>(c);
+    note_apostrophe(value);
+    before_that_ = before_;
+    before_ = value;
+    if (!ill_formed_) {
+      step(value);
     }
   }
 
+  /// Any bytes of the text; a piece without bytes above 0x7F at once.
+  void take_range(std::string_view bytes) {
+    if (bytes.empty()) {
+      return;
+    }
+    if (std::find_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }) ==
+        bytes.end()) {
+      take_ascii(bytes.data(), bytes.size());
+      return;
+    }
+    for (char c : bytes) {
+      take_byte(c);
+    }
+  }
+
+  /// A run of ASCII (`size` > 0): it can only end a character that is open.
+  void take_ascii(const char* bytes, size_t size) {
+    note_apostrophe(static_cast<uint8_t>(bytes[0]));
+    if (needed_ > 0 && std::string_view(bytes, size).find_first_not_of(CARRIAGE_RETURN) !=
+                           std::string_view::npos) {
+      ill_formed_ = true;
+    }
+    before_that_ = size >= 2 ? static_cast<uint8_t>(bytes[size - 2]) : before_;
+    before_ = static_cast<uint8_t>(bytes[size - 1]);
+  }
+
   /// What the text suggests, once all of it has been taken.
-  EncodingHint hint() {
-    if (utf8_.finish().kind != LookKind::not_utf8 && beyond_ascii_) {
+  EncodingHint hint() const {
+    if (!ill_formed_ && needed_ == 0 && beyond_ascii_) {
       return EncodingHint::utf8_later;
     }
     return windows_1252_ ? EncodingHint::windows_1252 : EncodingHint::none;
   }
 
  private:
-  /// Nothing the rest of the text holds can change the hint.
-  bool settled() const { return windows_1252_ && utf8_.worst() == LookKind::not_utf8; }
+  static constexpr uint8_t APOSTROPHE_1252 = 0x92;
 
-  void byte(uint8_t value) {
-    if (value == static_cast<uint8_t>(CARRIAGE_RETURN)) {
-      return;
-    }
-    if (utf8_.worst() != LookKind::not_utf8) {
-      const char c = static_cast<char>(value);
-      utf8_.take(std::string_view(&c, 1));
-      beyond_ascii_ = beyond_ascii_ || utf8_.beyond_ascii();
-    }
-    windows_1252_ = windows_1252_ ||
-                    (before_ == 0x92 && is_lower_letter(before_that_) && is_lower_letter(value));
-    before_that_ = before_;
-    before_ = value;
+  void note_apostrophe(uint8_t next) {
+    windows_1252_ = windows_1252_ || (before_ == APOSTROPHE_1252 && is_lower_letter(before_that_) &&
+                                      is_lower_letter(next));
   }
 
-  TallyKernel kernel_;
-  // Never finished before the end: a byte that is not UTF-8 is its most
-  // severe look, so it stays once seen.
-  CharacterLooker utf8_{TextEncoding::utf8};
+  /// One byte of a UTF-8 decoder that only tells well-formed from not.
+  void step(uint8_t value) {
+    if (value == static_cast<uint8_t>(CARRIAGE_RETURN)) {
+      return;  // dropped wherever it stands, even inside a character
+    }
+    if (needed_ > 0) {
+      if (value < lower_ || value > upper_) {
+        ill_formed_ = true;
+        return;
+      }
+      lower_ = 0x80;
+      upper_ = 0xBF;
+      if (--needed_ == 0) {
+        beyond_ascii_ = true;
+      }
+      return;
+    }
+    if (value < 0x80) {
+      return;
+    }
+    lower_ = value == 0xE0 ? 0xA0 : value == 0xF0 ? 0x90 : 0x80;
+    upper_ = value == 0xED ? 0x9F : value == 0xF4 ? 0x8F : 0xBF;
+    needed_ = value >= 0xC2 && value <= 0xDF   ? 1
+              : value >= 0xE0 && value <= 0xEF ? 2
+              : value >= 0xF0 && value <= 0xF4 ? 3
+                                               : 0;
+    ill_formed_ = needed_ == 0;
+  }
+
+  bool ill_formed_ = false;
   bool beyond_ascii_ = false;
   bool windows_1252_ = false;
-  uint8_t before_ = 0;
-  uint8_t before_that_ = 0;
+  int needed_ = 0;
+  uint8_t lower_ = 0x80;
+  uint8_t upper_ = 0xBF;
+  uint8_t before_ = 0;       // the last byte taken
+  uint8_t before_that_ = 0;  // and the one before it
 };
 
 /// The one pass over the whole file's bytes. The lines within reach are
-/// read a byte at a time for their looks; the rest are counted.
+/// read a byte at a time for their looks; the rest are counted by the
+/// kernel, which stops only in front of a chunk that holds a Ctrl-Z (or,
+/// while the encoding is watched, a byte above 0x7F).
 class Surveyor {
  public:
   Surveyor(TextEncoding encoding, size_t text_start, TallyKernel kernel)
       : looker_(encoding), to_skip_(text_start), kernel_(kernel) {
     if (encoding == TextEncoding::cp437) {
-      watch_.emplace(kernel);
+      watch_.emplace();
     }
   }
 
@@ -125,19 +174,10 @@ class Surveyor {
     if (size > 0) {
       last_byte_ = bytes[size - 1];
     }
-    if (!text_ended_) {
-      const void* stop = std::memchr(bytes, END_OF_TEXT, size);
-      const size_t text = stop ? static_cast<size_t>(static_cast<const char*>(stop) - bytes) : size;
-      take_text(bytes, text);
-      if (!stop) {
-        return;
-      }
-      survey_.end_of_text_line = line();
-      end_text();
-      bytes += text + 1;
-      size -= text + 1;
+    const size_t text = text_ended_ ? 0 : take_text(bytes, size);
+    if (text < size) {
+      take_after_end(bytes + text, size - text);
     }
-    take_after_end(bytes, size);
   }
 
   RawSurvey finish() {
@@ -145,6 +185,9 @@ class Surveyor {
       end_text();
     }
     survey_.lines = feeds_ + (last_byte_ != '\n' && last_byte_ != NO_BYTE ? 1 : 0);
+    if (watch_) {
+      survey_.hint = watch_->hint();
+    }
     return std::move(survey_);
   }
 
@@ -155,43 +198,111 @@ class Surveyor {
 
   /// Line feeds in any range, the whole chunks through the kernel.
   uint64_t feeds_in(const char* bytes, size_t size) const {
-    const FeedCount count = count_line_feeds(bytes, size, HighBytes::pass, kernel_);
-    uint64_t feeds = count.feeds;
-    for (size_t i = count.consumed; i < size; ++i) {
-      feeds += bytes[i] == '\n' ? 1 : 0;
+    uint64_t feeds = 0;
+    size_t at = 0;
+    while (at < size) {
+      const FeedCount count = count_line_feeds(bytes + at, size - at, HighBytes::pass, kernel_);
+      feeds += count.feeds;
+      at += count.consumed;
+      for (const size_t stop = std::min(size, at + TALLY_CHUNK); at < stop; ++at) {
+        feeds += bytes[at] == '\n' ? 1 : 0;
+      }
     }
     return feeds;
   }
 
-  void take_text(const char* bytes, size_t size) {
-    if (watch_) {
-      watch_->take(bytes, size);
-    }
+  /// Takes the text's bytes up to its Ctrl-Z; returns how many bytes were
+  /// the text's, the Ctrl-Z included.
+  size_t take_text(const char* bytes, size_t size) {
     size_t at = 0;
-    for (; at < size && line() <= LOOKED_LINES; ++at) {
-      const char c = bytes[at];
-      if (to_skip_ > 0) {
-        --to_skip_;
+    while (at < size && to_skip_ > 0) {
+      --to_skip_;  // the byte order mark
+      ++at;
+    }
+    while (at < size) {
+      if (line() <= LOOKED_LINES) {
+        if (take_looked_piece(bytes, size, at)) {
+          return at;
+        }
         continue;
       }
-      if (c == CARRIAGE_RETURN) {
-        continue;
+      const bool watching = watch_ && watch_->may_be_utf8();
+      const FeedCount counted = count_line_feeds(
+          bytes + at, size - at, watching ? HighBytes::stop : HighBytes::pass, kernel_);
+      if (counted.consumed > 0) {
+        feeds_ += counted.feeds;
+        note_last_line(bytes + at, counted.consumed);
+        if (watch_) {
+          watch_->take_ascii(bytes + at, counted.consumed);
+        }
+        at += counted.consumed;
       }
-      if (c == '\n') {
-        end_looked_line();
-        ++feeds_;
-        line_has_text_ = false;
-      } else {
-        looker_.take(std::string_view(&c, 1));
-        line_has_text_ = true;
+      // The chunk the kernel stopped in front of, or the block's last bytes,
+      // a byte at a time.
+      for (const size_t stop = std::min(size, at + TALLY_CHUNK); at < stop; ++at) {
+        const char c = bytes[at];
+        if (c == END_OF_TEXT) {
+          end_text_at_ctrl_z();
+          return at + 1;
+        }
+        if (watch_) {
+          watch_->take_byte(c);
+        }
+        if (c == '\n') {
+          ++feeds_;
+          line_has_text_ = false;
+        } else if (c != CARRIAGE_RETURN) {
+          line_has_text_ = true;
+        }
       }
     }
-    if (at == size) {
-      return;
+    return size;
+  }
+
+  /// The bytes of a line within reach from `at` up to its line feed (taken
+  /// too), the block's end or a Ctrl-Z. True when the text ended there;
+  /// `at` is then past the Ctrl-Z.
+  bool take_looked_piece(const char* bytes, size_t size, size_t& at) {
+    const char* start = bytes + at;
+    const void* feed = std::memchr(start, '\n', size - at);
+    size_t length = feed ? static_cast<size_t>(static_cast<const char*>(feed) - start) : size - at;
+    const void* stop = std::memchr(start, END_OF_TEXT, length);
+    if (stop) {
+      length = static_cast<size_t>(static_cast<const char*>(stop) - start);
     }
-    feeds_ += feeds_in(bytes + at, size - at);
-    // Whether the line the range ends in holds more than carriage returns.
-    for (size_t i = size; i > at; --i) {
+    const std::string_view piece(start, length);
+    looker_.take(piece);
+    if (watch_) {
+      watch_->take_range(piece);
+    }
+    line_has_text_ = line_has_text_ || piece.find_first_not_of(CARRIAGE_RETURN) != piece.npos;
+    at += length;
+    if (stop) {
+      end_text_at_ctrl_z();
+      ++at;
+      return true;
+    }
+    if (feed) {
+      if (watch_) {
+        watch_->take_byte('\n');
+      }
+      end_looked_line();
+      ++feeds_;
+      line_has_text_ = false;
+      ++at;
+    }
+    return false;
+  }
+
+  void end_text_at_ctrl_z() {
+    survey_.end_of_text_line = line();
+    end_text();
+  }
+
+  /// Whether the line that counted bytes end in holds more than carriage
+  /// returns, from their end back to its line feed.
+  void note_last_line(const char* bytes, size_t size) {
+    for (size_t i = size; i > 0; --i) {
       if (bytes[i - 1] == '\n') {
         line_has_text_ = false;
         return;
@@ -217,9 +328,6 @@ class Surveyor {
       end_looked_line();
     }
     survey_.text_lines = feeds_ + (line_has_text_ ? 1 : 0);
-    if (watch_) {
-      survey_.hint = watch_->hint();
-    }
   }
 
   void take_after_end(const char* bytes, size_t size) {
@@ -247,8 +355,8 @@ class Surveyor {
     if (at == size) {
       return;
     }
-    // The last byte that matters, looked for from the end: padding is short.
     feeds_ += feeds_in(bytes + at, size - at);
+    // The last byte that matters, looked for from the end: padding is short.
     uint64_t feeds_after = 0;
     for (size_t i = size; i > at; --i) {
       if (matters(bytes[i - 1])) {

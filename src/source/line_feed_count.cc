@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "source/text_scanner.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -14,9 +16,9 @@ constexpr uint64_t EVERY_BYTE = 0x0101010101010101ull;
 constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
 constexpr uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7Full;
 
-/// The high bit of each byte of `word` that is a line feed.
-inline uint64_t feed_hits(uint64_t word) {
-  uint64_t diff = word ^ (EVERY_BYTE * '\n');
+/// The high bit of each byte of `word` that equals `byte`.
+inline uint64_t byte_hits(uint64_t word, char byte) {
+  uint64_t diff = word ^ (EVERY_BYTE * static_cast<unsigned char>(byte));
   return ~(((diff & LOW_SEVEN) + LOW_SEVEN) | diff | LOW_SEVEN);
 }
 
@@ -25,14 +27,16 @@ FeedCount count_portable(const char* bytes, size_t size) {
   FeedCount count;
   for (; size - count.consumed >= TALLY_CHUNK; count.consumed += TALLY_CHUNK) {
     uint64_t high = 0;
+    uint64_t stops = 0;
     uint64_t feeds = 0;
     for (size_t word = 0; word < TALLY_CHUNK / 8; ++word) {
       uint64_t value = 0;
       std::memcpy(&value, bytes + count.consumed + word * 8, 8);
       high |= value & HIGH_BITS;
-      feeds += static_cast<uint64_t>(std::popcount(feed_hits(value)));
+      stops |= byte_hits(value, END_OF_TEXT);
+      feeds += static_cast<uint64_t>(std::popcount(byte_hits(value, '\n')));
     }
-    if (HIGH == HighBytes::stop && high != 0) {
+    if (stops != 0 || (HIGH == HighBytes::stop && high != 0)) {
       break;
     }
     count.feeds += feeds;
@@ -45,18 +49,22 @@ FeedCount count_portable(const char* bytes, size_t size) {
 template <HighBytes HIGH>
 FeedCount count_sse2(const char* bytes, size_t size) {
   const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i stop = _mm_set1_epi8(END_OF_TEXT);
   FeedCount count;
   for (; size - count.consumed >= TALLY_CHUNK; count.consumed += TALLY_CHUNK) {
     uint64_t feeds = 0;
-    uint32_t high = 0;
+    __m128i stops = _mm_setzero_si128();
+    __m128i high = _mm_setzero_si128();
     for (size_t part = 0; part < 4; ++part) {
       const __m128i block =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + count.consumed + part * 16));
       feeds |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)))}
                << (part * 16);
-      high |= static_cast<uint32_t>(_mm_movemask_epi8(block));
+      stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, stop));
+      high = _mm_or_si128(high, block);
     }
-    if (HIGH == HighBytes::stop && high != 0) {
+    if (_mm_movemask_epi8(stops) != 0 ||
+        (HIGH == HighBytes::stop && _mm_movemask_epi8(high) != 0)) {
       break;
     }
     count.feeds += static_cast<uint64_t>(std::popcount(feeds));

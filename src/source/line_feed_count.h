@@ -19,9 +19,11 @@ struct FeedCount {
 };
 
 /// Counts the line feeds in the whole 64-byte chunks at the head of
-/// `bytes`; with HighBytes::stop, stops in front of the first chunk that
-/// holds a byte above 0x7F. The bytes after the last whole chunk are left
-/// to the caller. `kernel` must be one this processor can run.
+/// `bytes`. Stops in front of the first chunk that holds a Ctrl-Z, and with
+/// HighBytes::stop in front of one that holds a byte above 0x7F, so that the
+/// caller can settle that chunk a byte at a time. The bytes after the last
+/// whole chunk are left to the caller too. `kernel` must be one this
+/// processor can run.
 FeedCount count_line_feeds(const char* bytes, size_t size, HighBytes high, TallyKernel kernel);
 
 }  // namespace quiplet
