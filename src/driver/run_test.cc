@@ -177,7 +177,14 @@ TEST_F(RunTest, VersionPrintsTheTitleLineAsUnixText) {
 TEST_F(RunTest, GnuHelpIsTheUsageTextAsUnixTextWithStatusZero) {
   const std::string unix_text = std::string(usage_text()) +
                                 "\nquiplet [/Td:\\path\\tagfile] --check\n"
-                                "       lists each line of tagfile that cannot be shown whole\n";
+                                "       lists each line of tagfile that cannot be shown whole or "
+                                "not as\n"
+                                "       written (no PC glyph, bytes not UTF-8, control "
+                                "characters, empty),\n"
+                                "       then counts and the encoding read; status 0 when all is "
+                                "well,\n"
+                                "       1 when something is listed, 2 when the file or report "
+                                "fails\n";
   EXPECT_EQ(run({"/Bpurple", "--help", "/?"}), 0);
   EXPECT_EQ(out.bytes, unix_text);
   EXPECT_EQ(console.cursor, CursorShape::normal);

@@ -172,7 +172,7 @@ class Surveyor {
 
   void take(const char* bytes, size_t size) {
     if (size > 0) {
-      last_byte_ = bytes[size - 1];
+      last_byte_ = static_cast<unsigned char>(bytes[size - 1]);
     }
     const size_t text = text_ended_ ? 0 : take_text(bytes, size);
     if (text < size) {

@@ -162,6 +162,7 @@ TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
       {"79 characters leave an empty tail", chars(79) + "\n", {"1 split_tail 79 shows 0"}, 1, 1},
       {"a tail too long shows nothing", chars(79 + 76) + "\n", {"1 split_none 155"}, 1, 0},
       {"last line without line end", "a\nlast", {"2 no_line_end"}, 2, 1},
+      {"a last line ending in byte FF", "a\nlast\xFF", {"2 no_line_end"}, 2, 1},
       {"a long last line without line end", "a\n" + chars(100), {"2 split_none 100 unended"}, 2, 1},
       {"79 without line end is counted, never shown", chars(79), {"1 too_long 79"}, 1, 0},
       {"a NUL cuts the line and one more",
