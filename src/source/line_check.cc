@@ -56,11 +56,10 @@ bool is_lower_letter(uint8_t byte) {
 /// encoding: well-formed UTF-8 throughout (the encoding was judged from a
 /// head of plain ASCII), or the apostrophe of Windows-1252 between two
 /// lowercase letters, where code page 437 would have a capital Æ. It is
-/// handed a byte at a time the lines within reach and, while the text may
-/// still be UTF-8, the chunks that hold bytes above 0x7F; the runs of ASCII
-/// between them whole. Past the reach, once the text cannot be UTF-8, the
-/// apostrophes are no longer looked for: they would cost a look at every
-/// byte, and a file saved from Windows shows them early.
+/// handed the lines within reach and, while the text may still be UTF-8,
+/// the rest. Past the reach, once the text cannot be UTF-8, the apostrophes
+/// are no longer looked for: they would cost another look at every byte,
+/// and a file saved from Windows shows them early.
 class EncodingWatch {
  public:
   /// Whether the text is still well-formed UTF-8 so far.
@@ -76,30 +75,31 @@ class EncodingWatch {
     }
   }
 
-  /// Any bytes of the text; a piece without bytes above 0x7F at once.
+  /// Any bytes of the text, in order. Runs of ASCII go eight bytes at a
+  /// time; only the bytes around those above 0x7F are decoded.
   void take_range(std::string_view bytes) {
-    if (bytes.empty()) {
-      return;
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    size_t at = 0;
+    while (at < bytes.size()) {
+      if (needed_ == 0 && before_ != APOSTROPHE_1252) {
+        size_t run = at;
+        uint64_t word = 0;
+        while (bytes.size() - run >= 8) {
+          std::memcpy(&word, bytes.data() + run, 8);
+          if ((word & HIGH_BITS) != 0) {
+            break;
+          }
+          run += 8;
+        }
+        if (run > at) {
+          before_that_ = static_cast<uint8_t>(bytes[run - 2]);
+          before_ = static_cast<uint8_t>(bytes[run - 1]);
+          at = run;
+          continue;
+        }
+      }
+      take_byte(bytes[at++]);
     }
-    if (std::find_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }) ==
-        bytes.end()) {
-      take_ascii(bytes.data(), bytes.size());
-      return;
-    }
-    for (char c : bytes) {
-      take_byte(c);
-    }
-  }
-
-  /// A run of ASCII (`size` > 0): it can only end a character that is open.
-  void take_ascii(const char* bytes, size_t size) {
-    note_apostrophe(static_cast<uint8_t>(bytes[0]));
-    if (needed_ > 0 && std::string_view(bytes, size).find_first_not_of(CARRIAGE_RETURN) !=
-                           std::string_view::npos) {
-      ill_formed_ = true;
-    }
-    before_that_ = size >= 2 ? static_cast<uint8_t>(bytes[size - 2]) : before_;
-    before_ = static_cast<uint8_t>(bytes[size - 1]);
   }
 
   /// What the text suggests, once all of it has been taken.
@@ -201,7 +201,7 @@ class Surveyor {
     uint64_t feeds = 0;
     size_t at = 0;
     while (at < size) {
-      const FeedCount count = count_line_feeds(bytes + at, size - at, HighBytes::pass, kernel_);
+      const FeedCount count = count_line_feeds(bytes + at, size - at, kernel_);
       feeds += count.feeds;
       at += count.consumed;
       for (const size_t stop = std::min(size, at + TALLY_CHUNK); at < stop; ++at) {
@@ -226,34 +226,28 @@ class Surveyor {
         }
         continue;
       }
-      const bool watching = watch_ && watch_->may_be_utf8();
-      const FeedCount counted = count_line_feeds(
-          bytes + at, size - at, watching ? HighBytes::stop : HighBytes::pass, kernel_);
-      if (counted.consumed > 0) {
+      // Past the reach the lines are only counted; the kernel stops in
+      // front of a chunk with a Ctrl-Z, which is then looked at a byte at a
+      // time.
+      const size_t start = at;
+      bool ended = false;
+      while (at < size && !ended) {
+        const FeedCount counted = count_line_feeds(bytes + at, size - at, kernel_);
         feeds_ += counted.feeds;
-        note_last_line(bytes + at, counted.consumed);
-        if (watch_) {
-          watch_->take_ascii(bytes + at, counted.consumed);
-        }
         at += counted.consumed;
+        for (const size_t stop = std::min(size, at + TALLY_CHUNK); at < stop && !ended; ++at) {
+          ended = bytes[at] == END_OF_TEXT;
+          feeds_ += bytes[at] == '\n' ? 1 : 0;
+        }
       }
-      // The chunk the kernel stopped in front of, or the block's last bytes,
-      // a byte at a time.
-      for (const size_t stop = std::min(size, at + TALLY_CHUNK); at < stop; ++at) {
-        const char c = bytes[at];
-        if (c == END_OF_TEXT) {
-          end_text_at_ctrl_z();
-          return at + 1;
-        }
-        if (watch_) {
-          watch_->take_byte(c);
-        }
-        if (c == '\n') {
-          ++feeds_;
-          line_has_text_ = false;
-        } else if (c != CARRIAGE_RETURN) {
-          line_has_text_ = true;
-        }
+      const size_t text_end = ended ? at - 1 : at;
+      note_last_line(bytes + start, text_end - start);
+      if (watch_ && watch_->may_be_utf8()) {
+        watch_->take_range(std::string_view(bytes + start, text_end - start));
+      }
+      if (ended) {
+        end_text_at_ctrl_z();
+        return at;
       }
     }
     return size;

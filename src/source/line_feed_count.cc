@@ -13,7 +13,6 @@ namespace quiplet {
 namespace {
 
 constexpr uint64_t EVERY_BYTE = 0x0101010101010101ull;
-constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
 constexpr uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7Full;
 
 /// The high bit of each byte of `word` that equals `byte`.
@@ -22,21 +21,18 @@ inline uint64_t byte_hits(uint64_t word, char byte) {
   return ~(((diff & LOW_SEVEN) + LOW_SEVEN) | diff | LOW_SEVEN);
 }
 
-template <HighBytes HIGH>
 FeedCount count_portable(const char* bytes, size_t size) {
   FeedCount count;
   for (; size - count.consumed >= TALLY_CHUNK; count.consumed += TALLY_CHUNK) {
-    uint64_t high = 0;
     uint64_t stops = 0;
     uint64_t feeds = 0;
     for (size_t word = 0; word < TALLY_CHUNK / 8; ++word) {
       uint64_t value = 0;
       std::memcpy(&value, bytes + count.consumed + word * 8, 8);
-      high |= value & HIGH_BITS;
       stops |= byte_hits(value, END_OF_TEXT);
       feeds += static_cast<uint64_t>(std::popcount(byte_hits(value, '\n')));
     }
-    if (stops != 0 || (HIGH == HighBytes::stop && high != 0)) {
+    if (stops != 0) {
       break;
     }
     count.feeds += feeds;
@@ -46,7 +42,6 @@ FeedCount count_portable(const char* bytes, size_t size) {
 
 #if defined(__x86_64__)
 
-template <HighBytes HIGH>
 FeedCount count_sse2(const char* bytes, size_t size) {
   const __m128i feed = _mm_set1_epi8('\n');
   const __m128i stop = _mm_set1_epi8(END_OF_TEXT);
@@ -54,17 +49,14 @@ FeedCount count_sse2(const char* bytes, size_t size) {
   for (; size - count.consumed >= TALLY_CHUNK; count.consumed += TALLY_CHUNK) {
     uint64_t feeds = 0;
     __m128i stops = _mm_setzero_si128();
-    __m128i high = _mm_setzero_si128();
     for (size_t part = 0; part < 4; ++part) {
       const __m128i block =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + count.consumed + part * 16));
       feeds |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)))}
                << (part * 16);
       stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, stop));
-      high = _mm_or_si128(high, block);
     }
-    if (_mm_movemask_epi8(stops) != 0 ||
-        (HIGH == HighBytes::stop && _mm_movemask_epi8(high) != 0)) {
+    if (_mm_movemask_epi8(stops) != 0) {
       break;
     }
     count.feeds += static_cast<uint64_t>(std::popcount(feeds));
@@ -74,16 +66,18 @@ FeedCount count_sse2(const char* bytes, size_t size) {
 
 #define QUIPLET_AVX2 __attribute__((target("avx2,popcnt")))
 
-template <HighBytes HIGH>
 QUIPLET_AVX2 FeedCount count_avx2(const char* bytes, size_t size) {
   const __m256i feed = _mm256_set1_epi8('\n');
+  const __m256i stop = _mm256_set1_epi8(END_OF_TEXT);
   FeedCount count;
   for (; size - count.consumed >= TALLY_CHUNK; count.consumed += TALLY_CHUNK) {
     const __m256i low =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + count.consumed));
     const __m256i high =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + count.consumed + 32));
-    if (HIGH == HighBytes::stop && _mm256_movemask_epi8(_mm256_or_si256(low, high)) != 0) {
+    const __m256i stops =
+        _mm256_or_si256(_mm256_cmpeq_epi8(low, stop), _mm256_cmpeq_epi8(high, stop));
+    if (!_mm256_testz_si256(stops, stops)) {
       break;
     }
     const uint64_t feeds =
@@ -98,25 +92,19 @@ QUIPLET_AVX2 FeedCount count_avx2(const char* bytes, size_t size) {
 
 #endif
 
-template <HighBytes HIGH>
-FeedCount count_with(const char* bytes, size_t size, TallyKernel kernel) {
+}  // namespace
+
+FeedCount count_line_feeds(const char* bytes, size_t size, TallyKernel kernel) {
   switch (kernel) {
 #if defined(__x86_64__)
     case TallyKernel::avx2:
-      return count_avx2<HIGH>(bytes, size);
+      return count_avx2(bytes, size);
     case TallyKernel::sse2:
-      return count_sse2<HIGH>(bytes, size);
+      return count_sse2(bytes, size);
 #endif
     default:
-      return count_portable<HIGH>(bytes, size);
+      return count_portable(bytes, size);
   }
-}
-
-}  // namespace
-
-FeedCount count_line_feeds(const char* bytes, size_t size, HighBytes high, TallyKernel kernel) {
-  return high == HighBytes::stop ? count_with<HighBytes::stop>(bytes, size, kernel)
-                                 : count_with<HighBytes::pass>(bytes, size, kernel);
 }
 
 }  // namespace quiplet

@@ -9,21 +9,16 @@
 
 namespace quiplet {
 
-/// Whether a count goes on past bytes above 0x7F, or stops in front of the
-/// chunk that holds one so that the caller can look at it closely.
-enum class HighBytes { pass, stop };
-
 struct FeedCount {
   size_t consumed = 0;  // bytes counted: whole chunks of TALLY_CHUNK
   uint64_t feeds = 0;   // line feeds among them
 };
 
 /// Counts the line feeds in the whole 64-byte chunks at the head of
-/// `bytes`. Stops in front of the first chunk that holds a Ctrl-Z, and with
-/// HighBytes::stop in front of one that holds a byte above 0x7F, so that the
-/// caller can settle that chunk a byte at a time. The bytes after the last
-/// whole chunk are left to the caller too. `kernel` must be one this
+/// `bytes`. Stops in front of the first chunk that holds a Ctrl-Z, so that
+/// the caller can settle that chunk a byte at a time; the bytes after the
+/// last whole chunk are left to the caller too. `kernel` must be one this
 /// processor can run.
-FeedCount count_line_feeds(const char* bytes, size_t size, HighBytes high, TallyKernel kernel);
+FeedCount count_line_feeds(const char* bytes, size_t size, TallyKernel kernel);
 
 }  // namespace quiplet

@@ -9,27 +9,26 @@ namespace quiplet {
 namespace {
 
 // Every kernel this processor runs counts what a plain count counts, over
-// whole chunks only, and stops in front of a chunk with a high byte when
-// asked to.
+// whole chunks only, and stops in front of a chunk that holds a Ctrl-Z.
 TEST(CountLineFeeds, EachKernelAgreesWithAPlainCount) {
   std::string text;
   for (int i = 0; i < 1000; ++i) {
     text += std::string(static_cast<size_t>(i % 97), 'a') + (i % 5 == 0 ? "\r\n" : "\n");
   }
-  const std::string high_at_700 = text.substr(0, 700) + "\xC3" + text.substr(701);
+  std::string accents = text;
+  std::replace(accents.begin(), accents.end(), 'a', '\x82');
+  const std::string ctrl_z_at_700 = text.substr(0, 700) + "\x1A" + text.substr(701);
   const struct {
     const char* name;
     const std::string& bytes;
     size_t size;
-    HighBytes high;
     size_t consumed;
   } cases[] = {
-      {"all of it", text, text.size(), HighBytes::pass, text.size() / 64 * 64},
-      {"a tail short of a chunk is left", text, 100, HighBytes::pass, 64},
-      {"less than a chunk", text, 63, HighBytes::pass, 0},
-      {"past a high byte", high_at_700, high_at_700.size(), HighBytes::pass,
-       high_at_700.size() / 64 * 64},
-      {"in front of a high byte's chunk", high_at_700, high_at_700.size(), HighBytes::stop, 640},
+      {"all of it", text, text.size(), text.size() / 64 * 64},
+      {"a tail short of a chunk is left", text, 100, 64},
+      {"less than a chunk", text, 63, 0},
+      {"bytes above 0x7F count as any other", accents, accents.size(), accents.size() / 64 * 64},
+      {"in front of a Ctrl-Z's chunk", ctrl_z_at_700, ctrl_z_at_700.size(), 640},
   };
   for (TallyKernel kernel : {TallyKernel::portable, TallyKernel::sse2, TallyKernel::avx2}) {
     if (!tally_kernel_available(kernel)) {
@@ -37,7 +36,7 @@ TEST(CountLineFeeds, EachKernelAgreesWithAPlainCount) {
     }
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(tally_kernel_name(kernel)) + ": " + c.name);
-      const FeedCount count = count_line_feeds(c.bytes.data(), c.size, c.high, kernel);
+      const FeedCount count = count_line_feeds(c.bytes.data(), c.size, kernel);
       EXPECT_EQ(count.consumed, c.consumed);
       EXPECT_EQ(count.feeds, static_cast<uint64_t>(std::count(
                                  c.bytes.begin(), c.bytes.begin() + count.consumed, '\n')));
