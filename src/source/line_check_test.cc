@@ -280,5 +280,37 @@ TEST(CheckLinesTest, ACtrlZPastTheReach) {
   }
 }
 
+// What a file read as code page 437 suggests instead, wherever its blocks
+// cut it and whether the telling bytes stand within reach or past it.
+TEST(CheckLinesTest, HintsAtAnotherEncoding) {
+  const std::string past_reach = repeated(33000, "x\n");
+  const struct {
+    const char* name;
+    std::string text;
+    EncodingHint hint;
+  } cases[] = {
+      {"UTF-8 after an ASCII head", repeated(1100, chars(70) + "\n") + "caf\xC3\xA9\n",
+       EncodingHint::utf8_later},
+      {"UTF-8 past the reach", past_reach + "na\xC3\xAFve \xE2\x80\x94 ok\n",
+       EncodingHint::utf8_later},
+      {"a character cut off at the end is no UTF-8", past_reach + "caf\xC3", EncodingHint::none},
+      {"code page 437 past the reach", past_reach + "caf\x82\n", EncodingHint::none},
+      {"UTF-8, then code page 437", repeated(1100, chars(70) + "\n") + "\xC3\xA9\n\x82\n",
+       EncodingHint::none},
+      {"an apostrophe of Windows-1252", "one\nit\x92s\n", EncodingHint::windows_1252},
+      {"an apostrophe between capitals", "M\x92RSK\n", EncodingHint::none},
+      {"an apostrophe at the end of a word", "dogs\x92 \n", EncodingHint::none},
+      {"plain ASCII", "one\ntwo\n", EncodingHint::none},
+  };
+  for (const auto& c : cases) {
+    for (size_t block_size : {size_t{1}, size_t{3}, size_t{100}, BLOCK_SIZE}) {
+      SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block_size));
+      const Checked checked = check_text(c.text, block_size);
+      EXPECT_EQ(checked.summary.encoding, TextEncoding::cp437);
+      EXPECT_EQ(checked.summary.hint, c.hint);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quiplet
