@@ -16,7 +16,6 @@ class SayingStream : public StdStream {
   bool shows_glyphs() const override { return glyphs_; }
   bool locale_utf8() const override { return locale_utf8_; }
   bool flush() override { return true; }
-  std::optional<FileId> id() const override { return std::nullopt; }
 
  private:
   bool terminal_;

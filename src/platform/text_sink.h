@@ -57,8 +57,11 @@ class StdStream : public TextSink {
   /// what waits in the buffer: a long report can stop as soon as its
   /// reader has gone.
   virtual WriteFate fate() const { return WriteFate::arrived; }
-  /// The file the stream writes to; nothing when it has no file identity.
-  virtual std::optional<FileId> id() const = 0;
+  /// The file the stream writes to, when it is one (a file, or a device
+  /// with an identity); nothing for a stream with no file behind it. A run
+  /// compares it with the files it reads and keeps, so that it never writes
+  /// into one of them by way of a redirection.
+  virtual std::optional<FileId> id() const { return std::nullopt; }
 };
 
 }  // namespace quiplet

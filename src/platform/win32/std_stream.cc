@@ -4,22 +4,12 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/win32/file_identity.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/write_handle.h"
 
 namespace quiplet {
 namespace {
-
-/// The identity of the file behind `handle`; nothing for a console, pipe
-/// or device.
-std::optional<FileId> handle_id(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
-    return std::nullopt;
-  }
-  return FileId{info.dwVolumeSerialNumber,
-                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
 
 /// A standard stream that is the console: text is written as characters,
 /// so code-page-437 glyphs and names in any script (passed on as UTF-8)
@@ -85,7 +75,8 @@ class FileStdStream : public StdStream {
     }
     return writer_.failed() ? WriteFate::lost : WriteFate::arrived;
   }
-  std::optional<FileId> id() const override { return handle_id(handle_); }
+  // Taken as the file system takes it, so a run can tell the file it reads.
+  std::optional<FileId> id() const override { return identity_of(handle_); }
 
  private:
   bool write_out(std::string_view bytes) {

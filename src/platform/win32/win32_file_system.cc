@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/system.h"
+#include "platform/win32/file_identity.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/write_handle.h"
 
@@ -89,21 +90,6 @@ HANDLE open_checked(const std::string& path, DWORD access, DWORD share, DWORD di
   return handle.release();
 }
 
-/// What tells the open file from every other: its volume and file index.
-FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
-  return FileId{info.dwVolumeSerialNumber,
-                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-/// The identity of an open handle; nothing for a console, pipe or device.
-std::optional<FileId> id_of(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
-    return std::nullopt;
-  }
-  return id_of(info);
-}
-
 uint64_t size_of(HANDLE handle) {
   LARGE_INTEGER size{};
   return GetFileSizeEx(handle, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
@@ -112,7 +98,7 @@ uint64_t size_of(HANDLE handle) {
 class Win32Input : public InputFile {
  public:
   explicit Win32Input(HANDLE handle)
-      : handle_(handle), size_(size_of(handle)), id_(id_of(handle).value_or(FileId{})) {}
+      : handle_(handle), size_(size_of(handle)), id_(identity_of(handle).value_or(FileId{})) {}
   ~Win32Input() override { CloseHandle(handle_); }
   Win32Input(const Win32Input&) = delete;
   Win32Input& operator=(const Win32Input&) = delete;
@@ -147,7 +133,8 @@ OVERLAPPED at_offset(size_t offset) {
 
 class Win32Data : public DataFile {
  public:
-  explicit Win32Data(HANDLE handle) : handle_(handle), id_(id_of(handle).value_or(FileId{})) {}
+  explicit Win32Data(HANDLE handle)
+      : handle_(handle), id_(identity_of(handle).value_or(FileId{})) {}
   ~Win32Data() override { CloseHandle(handle_); }
   Win32Data(const Win32Data&) = delete;
   Win32Data& operator=(const Win32Data&) = delete;
@@ -282,7 +269,7 @@ class Win32FileSystem : public FileSystem {
     if (!handle.valid()) {
       return std::nullopt;
     }
-    return id_of(handle.get());
+    return identity_of(handle.get());
   }
 
   // Devices such as NUL are fair destinations for text. The file is
@@ -294,7 +281,7 @@ class Win32FileSystem : public FileSystem {
     if (!handle.valid()) {
       return nullptr;
     }
-    std::optional<FileId> id = id_of(handle.get());
+    std::optional<FileId> id = identity_of(handle.get());
     if (id && std::find(kept_files.begin(), kept_files.end(), *id) != kept_files.end()) {
       return nullptr;
     }
