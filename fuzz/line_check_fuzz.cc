@@ -1,8 +1,9 @@
 // The line check on arbitrary bytes, against the byte-at-a-time reference
 // model: the taglines it says can show are the model's line reads a pick can
-// reach that are short enough once trimmed; its faults name lines of the
-// file, each once, in order; and a file with no fault and something to show
-// is one whose every reachable line read can be shown.
+// reach that are short enough once trimmed; its faults (a line, or a run of
+// lines) name lines of the file, each once, in order; and a file with no
+// fault and something to show is one whose every reachable line read can be
+// shown.
 //
 // Input: one byte of settings (bit 0 write the text's bytes as UTF-8
 // characters, by the rules of utf8_text; bits 1-3 the scanner's block
@@ -56,9 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TaglineFile file{files.open_input("taglines.txt"), static_cast<uint32_t>(text.size()),
                    TextScanner(BLOCK_SIZES[(settings >> 1) & 7])};
 
-  std::vector<uint64_t> fault_lines;
-  LineCheckSummary summary =
-      check_lines(file, [&](const LineFault& fault) { fault_lines.push_back(fault.line); });
+  std::vector<uint64_t> fault_lines;  // the first and last line of each fault
+  std::vector<uint64_t> fault_ends;
+  LineCheckSummary summary = check_lines(file, [&](const LineFault& fault) {
+    fault_lines.push_back(fault.line);
+    fault_ends.push_back(fault.line + fault.more);
+    return ReportNext::go_on;
+  });
 
   ReferenceText model(text);
   std::vector<std::string> reads = model.all_reads();
@@ -70,12 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expect_equal(summary.taglines, taglines, "the taglines that can show are the model's");
   expect(summary.encoding == model.encoding(), "the encoding is the model's");
   expect_equal(summary.lines, editor_lines(text), "the lines are those an editor counts");
-  expect_equal(summary.faults, fault_lines.size(), "every fault is counted");
+  uint64_t lines_reported = 0;
   for (size_t i = 0; i < fault_lines.size(); ++i) {
-    expect(fault_lines[i] >= 1 && fault_lines[i] <= summary.lines, "a fault names a line",
-           "  line " + shown(fault_lines[i]) + " of " + shown(summary.lines));
-    expect(i == 0 || fault_lines[i] > fault_lines[i - 1], "faults come once each, in order");
+    lines_reported += fault_ends[i] - fault_lines[i] + 1;
+    expect(fault_lines[i] >= 1 && fault_ends[i] <= summary.lines, "a fault names lines of the file",
+           "  lines " + shown(fault_lines[i]) + " to " + shown(fault_ends[i]) + " of " +
+               shown(summary.lines));
+    expect(i == 0 || fault_lines[i] > fault_ends[i - 1], "faults come once each, in order");
   }
+  expect_equal(summary.faults, lines_reported, "every line reported is counted");
   if (fault_lines.empty() && summary.taglines > 0) {
     expect_equal(taglines, uint64_t{model.count()}, "a file without faults shows every read");
   }

@@ -16,13 +16,25 @@
 
 namespace {
 
-int run_program(int argc, char** argv) {
+/// Whether the run's whole answer is text on standard output (--check,
+/// --help, --version): with that stream closed the answer is lost, and the
+/// run fails. A run that draws keeps writing to the null device, as ever.
+quiplet::StreamStart output_start(const quiplet::CommandLine& line,
+                                  const quiplet::ClosedStreams& closed) {
+  const bool answers_in_text = quiplet::check_requested(line) ||
+                               quiplet::gnu_word_alone(line) != quiplet::ScanOutcome::go_on;
+  return closed.output && answers_in_text ? quiplet::StreamStart::closed
+                                          : quiplet::StreamStart::open;
+}
+
+int run_program(int argc, char** argv, const quiplet::ClosedStreams& closed) {
+  const quiplet::CommandLine line = quiplet::parse_words(quiplet::command_line_words(argc, argv));
   std::unique_ptr<quiplet::Environment> environment = quiplet::make_process_environment();
   std::unique_ptr<quiplet::FileSystem> files = quiplet::make_file_system(*environment);
   std::unique_ptr<quiplet::Clock> clock = quiplet::make_system_clock();
-  std::unique_ptr<quiplet::StdStream> out = quiplet::make_std_stream(1, *environment);
+  std::unique_ptr<quiplet::StdStream> out =
+      quiplet::make_std_stream(1, *environment, output_start(line, closed));
   std::unique_ptr<quiplet::StdStream> err = quiplet::make_std_stream(2, *environment);
-  const quiplet::CommandLine line = quiplet::parse_words(quiplet::command_line_words(argc, argv));
   std::unique_ptr<quiplet::DefaultPlaces> places = quiplet::make_default_places(*environment);
 
   // A check reads the tagline file and nothing else: no terminal is
@@ -55,7 +67,7 @@ int run_program(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  quiplet::prepare_process();
+  const quiplet::ClosedStreams closed = quiplet::prepare_process();
   if (!quiplet::set_memory_aside()) {
     quiplet::report_out_of_memory();
     return 1;
@@ -63,7 +75,7 @@ int main(int argc, char** argv) {
   // Memory that runs out anywhere in the run ends it here, once the run's
   // objects are gone: the terminal given back, every file closed.
   try {
-    return run_program(argc, argv);
+    return run_program(argc, argv, closed);
   } catch (const std::bad_alloc&) {
     quiplet::report_out_of_memory();
     return 1;

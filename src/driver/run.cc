@@ -218,24 +218,28 @@ PassTarget pass_target(const RunSettings& settings, const RunKind& kind, Surroun
                     settings.ansi_mode ? BoxForm::ansi : BoxForm::plain};
 }
 
-/// --help: the usage text as Unix text; --version: the title line. Status 0,
-/// or 1 when standard output lost the text.
+/// The status of --help or --version once its text is handed on: 0, or 1
+/// when standard output lost it. A reader that went away (`| head -1`) has
+/// what it wanted and is not told of it.
+int gnu_answer_status(bool arrived, Surroundings& s) {
+  if (arrived) {
+    return 0;
+  }
+  if (s.out.fate() != WriteFate::reader_gone) {
+    report(s.err, Message::error_writing, STANDARD_OUTPUT);
+  }
+  return 1;
+}
+
+/// --help: the usage text as Unix text; --version: the title line.
 int answer_gnu_word(ScanOutcome word, Surroundings& s) {
   if (word == ScanOutcome::show_help) {
-    if (!show_help(s.out, s.console)) {
-      report(s.err, Message::error_writing, STANDARD_OUTPUT);
-      return 1;
-    }
-    return 0;
+    return gnu_answer_status(show_help(s.out, s.console), s);
   }
   // A Unix line, so that $(quiplet --version) holds no carriage return.
   s.out.write_unix(std::string(TITLE_LINE) + "\n");
   s.console.set_cursor_shape(CursorShape::normal);
-  if (!s.out.flush()) {
-    report(s.err, Message::error_writing, STANDARD_OUTPUT);
-    return 1;
-  }
-  return 0;
+  return gnu_answer_status(s.out.flush(), s);
 }
 
 /// Which of the run's own files a standard stream writes to, if any.

@@ -286,7 +286,10 @@ TEST_F(RunTest, GnuHelpIsTheUsageTextAsUnixTextWithStatusZero) {
   const std::string unix_text =
       std::string(usage_text()) +
       "\nquiplet [/Td:\\path\\tagfile] --check\n"
-      "       lists each line of tagfile that cannot be shown whole\n"
+      "       lists each line of tagfile that cannot be shown whole or not as\n"
+      "       written (no PC glyph, bytes not UTF-8, control characters, empty),\n"
+      "       then counts and the encoding read; status 0 when all is well,\n"
+      "       1 when something is listed, 2 when the file or report fails\n"
       "quiplet [/Td:\\path\\tagfile] [/Fcolor] [/Bcolor] --print "
       "[--color[=WHEN]]\n"
       "       writes the box once to standard output as text, for a mail\n"

@@ -6,11 +6,17 @@
 
 namespace quiplet {
 
+/// The standard streams the program was started without.
+struct ClosedStreams {
+  bool output = false;
+};
+
 /// Makes sure descriptors 0, 1 and 2 are open (on /dev/null when they were
 /// closed), so that no file the program opens takes the place of a standard
 /// stream, and turns a broken pipe or a write past the file-size limit into
-/// a plain write error instead of a killing signal.
-void prepare_process();
+/// a plain write error instead of a killing signal. Says whether standard
+/// output was closed: text written there then reaches nobody.
+ClosedStreams prepare_process();
 
 /// Writes "Out of memory" as a line on standard error, with nothing
 /// allocated for it.

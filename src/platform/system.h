@@ -19,8 +19,18 @@ namespace quiplet {
 std::unique_ptr<FileSystem> make_file_system(const Environment& environment);
 std::unique_ptr<Clock> make_system_clock();
 std::unique_ptr<Environment> make_process_environment();
+/// Whether a standard stream was there when the program started.
+enum class StreamStart {
+  open,
+  /// Closed by the caller (`>&-`) and filled with the null device by
+  /// prepare_process(): text written there reaches nobody, so it counts as
+  /// lost.
+  closed,
+};
+
 /// Standard output (1) or standard error (2), buffered; flushed by flush()
 /// and on destruction.
-std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& environment);
+std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& environment,
+                                           StreamStart start = StreamStart::open);
 
 }  // namespace quiplet

@@ -25,6 +25,17 @@ class TextSink {
   virtual bool shows_glyphs() const { return false; }
 };
 
+/// What became of the text handed on to a stream so far.
+enum class WriteFate {
+  arrived,
+  /// Some of it was lost (a full disk, a stream closed when the program
+  /// started).
+  lost,
+  /// The reader went away (a pipe to `head` that has read its fill):
+  /// nothing more will be read, and nobody is left to tell.
+  reader_gone,
+};
+
 /// Standard output or standard error.
 class StdStream : public TextSink {
  public:
@@ -55,6 +66,10 @@ class StdStream : public TextSink {
   /// so far did not arrive (a full disk, /dev/full): what the program was
   /// asked for is then lost, and it must not end as if it had succeeded.
   virtual bool flush() = 0;
+  /// How the text handed on so far has fared, asked without handing on
+  /// what waits in the buffer: a long report can stop as soon as its
+  /// reader has gone.
+  virtual WriteFate fate() const { return WriteFate::arrived; }
   /// The file the stream writes to, when it is one (a file, or a device
   /// with an identity); nothing for a stream with no file behind it. A run
   /// compares it with the files it reads and keeps, so that it never writes

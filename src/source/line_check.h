@@ -33,6 +33,11 @@ enum class LineFaultKind {
   end_of_text,
   /// After the line with the Ctrl-Z that ends the text: never read.
   after_end_of_text,
+  // Lines that show, but not as written (CharacterLook):
+  not_utf8,
+  no_glyph,
+  control,
+  blank,
 };
 
 struct LineFault {
@@ -43,23 +48,47 @@ struct LineFault {
   uint64_t nul_at = 0;            // where its first NUL stands, from 1
   bool line_end = true;           // false when the text ends inside the line
   uint64_t end_of_text_line = 0;  // the line holding the Ctrl-Z
+  uint64_t column = 0;            // not_utf8, no_glyph, control: the character, from 1
+  char32_t code = 0;              // ... and its byte or code point
+  /// How many lines after this one have the same fault and are reported
+  /// with it: a run too long to list line by line.
+  uint64_t more = 0;
 };
+
+/// What the bytes of a file read as code page 437 suggest it is instead.
+enum class EncodingHint {
+  none,
+  /// Well-formed UTF-8 past the part the encoding is judged from.
+  utf8_later,
+  /// Windows-1252 punctuation where it cannot be anything else (a
+  /// lowercase letter, 0x92, a lowercase letter: an apostrophe).
+  windows_1252,
+};
+
+/// Whether the check goes on after a fault is reported.
+enum class ReportNext { go_on, stop };
 
 struct LineCheckSummary {
   uint64_t lines = 0;     // lines as an editor counts them, the text's end ignored
   uint64_t taglines = 0;  // line reads a pick can reach that can show
   TextEncoding encoding = TextEncoding::cp437;
-  uint64_t faults = 0;  // lines reported
+  EncodingHint hint = EncodingHint::none;
+  uint64_t faults = 0;   // lines reported, those of runs included
+  bool stopped = false;  // `report` asked to stop; the figures are partial
   /// A read of the file failed: the check stopped there, and the figures
   /// above are not the file's.
   bool read_failed = false;
 };
 
 /// Reads the whole file and hands `report` one LineFault for each line that
-/// cannot be shown whole, in the order of the lines. Memory stays the same
-/// whatever the file's size. Leaves the file wherever the last pass ended.
-/// A read that fails ends the check: no line is reported after it.
+/// cannot be shown whole or will not show as written (the most severe
+/// fault of each), in the order of the lines; lines past the reach of
+/// picks and after a Ctrl-Z come as one fault with a count of the lines
+/// after it. Past the 32,767th line read the lines are only counted. Memory
+/// stays bounded whatever the file's size. Leaves the file wherever the
+/// last pass ended. A read that fails ends the check: no line is reported
+/// after it.
 LineCheckSummary check_lines(TaglineFile& file,
-                             const std::function<void(const LineFault&)>& report);
+                             const std::function<ReportNext(const LineFault&)>& report);
 
 }  // namespace quiplet

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,32 @@ const char* kind_name(LineFaultKind kind) {
       return "end_of_text";
     case LineFaultKind::after_end_of_text:
       return "after_end_of_text";
+    case LineFaultKind::not_utf8:
+      return "not_utf8";
+    case LineFaultKind::no_glyph:
+      return "no_glyph";
+    case LineFaultKind::control:
+      return "control";
+    case LineFaultKind::blank:
+      return "blank";
   }
   return "?";
 }
 
-/// A fault as "line kind" and the figures its kind speaks of.
+std::string hex(char32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(code));
+  return text;
+}
+
+/// A fault as "line kind" and the figures its kind speaks of, then "+N"
+/// for the lines after it that it stands for.
 std::string described(const LineFault& fault) {
   std::string text = std::to_string(fault.line) + " " + kind_name(fault.kind);
+  if (fault.more > 0) {
+    text =
+        std::to_string(fault.line) + "+" + std::to_string(fault.more) + " " + kind_name(fault.kind);
+  }
   switch (fault.kind) {
     case LineFaultKind::too_long:
       return text + " " + std::to_string(fault.characters);
@@ -50,9 +70,50 @@ std::string described(const LineFault& fault) {
       return text + " " + std::to_string(fault.characters) + (fault.line_end ? "" : " unended");
     case LineFaultKind::after_end_of_text:
       return text + " of " + std::to_string(fault.end_of_text_line);
+    case LineFaultKind::not_utf8:
+    case LineFaultKind::no_glyph:
+    case LineFaultKind::control:
+      return text + " " + hex(fault.code) + " at " + std::to_string(fault.column);
+    case LineFaultKind::blank:
+      return text + " " + std::to_string(fault.characters);
     default:
       return text;
   }
+}
+
+/// The faults check_lines reports for `text`, described, and its summary.
+struct Checked {
+  std::vector<std::string> faults;
+  LineCheckSummary summary;
+};
+
+/// The lines that described faults stand for, runs included.
+uint64_t lines_in(const std::vector<std::string>& faults) {
+  uint64_t lines = 0;
+  for (const std::string& fault : faults) {
+    const size_t plus = fault.find('+');
+    lines += 1 + (plus < fault.find(' ') ? std::stoull(fault.substr(plus + 1)) : 0);
+  }
+  return lines;
+}
+
+/// With `block_size`, the file is read that many bytes at a time, so that
+/// lines, characters and runs cross the blocks' edges.
+Checked check_text(const std::string& text, size_t block_size = BLOCK_SIZE) {
+  MemoryFileSystem files;
+  files.add_file("tags.txt", text);
+  std::optional<TaglineFile> file = open_tagline_file(files, "tags.txt");
+  Checked checked;
+  if (!file) {
+    ADD_FAILURE() << "no file";
+    return checked;
+  }
+  file->scanner = TextScanner(block_size);
+  checked.summary = check_lines(*file, [&](const LineFault& fault) {
+    checked.faults.push_back(described(fault));
+    return ReportNext::go_on;
+  });
+  return checked;
 }
 
 struct CheckCase {
@@ -80,7 +141,8 @@ const std::string E_ACUTE = "\xC3\xA9";
 
 TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
   const CheckCase cases[] = {
-      {"clean", "one\ntwo\n\n", {}, 3, 3},
+      {"clean", "one\ntwo\n", {}, 2, 2},
+      {"an empty line shows an empty box", "one\n\n  \r\ntwo\n", {"2 blank 0", "3 blank 2"}, 4, 4},
       {"empty", "", {}, 0, 0},
       {"72 shows, 73 and 78 do not",
        chars(72) + "\n" + chars(73) + "\n" + chars(78) + "\n",
@@ -100,6 +162,7 @@ TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
       {"79 characters leave an empty tail", chars(79) + "\n", {"1 split_tail 79 shows 0"}, 1, 1},
       {"a tail too long shows nothing", chars(79 + 76) + "\n", {"1 split_none 155"}, 1, 0},
       {"last line without line end", "a\nlast", {"2 no_line_end"}, 2, 1},
+      {"a last line ending in byte FF", "a\nlast\xFF", {"2 no_line_end"}, 2, 1},
       {"a long last line without line end", "a\n" + chars(100), {"2 split_none 100 unended"}, 2, 1},
       {"79 without line end is counted, never shown", chars(79), {"1 too_long 79"}, 1, 0},
       {"a NUL cuts the line and one more",
@@ -122,9 +185,26 @@ TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
       {"Ctrl-Z after a line without end", "a\nb\x1A", {"2 no_line_end"}, 2, 1},
       {"lines after a Ctrl-Z",
        "a\n\x1A\nb\n\r\nc",
-       {"2 end_of_text", "3 after_end_of_text of 2", "5 after_end_of_text of 2"},
+       {"2 end_of_text", "3+2 after_end_of_text of 2"},
        5,
        1},
+      {"padding after the Ctrl-Z is passed over",
+       "a\n\x1A\r\n\x1A\r\n\r\nb\r\n\r\n",
+       {"2 end_of_text", "5 after_end_of_text of 2"},
+       6,
+       1},
+      {"what will not show as written, the first of a line",
+       "\xEF\xBB\xBF"
+       "a\tb\n"
+       "X\x82Y\xE2\x82\xAC\n"
+       "\xE2\x82\xAC\t\n"
+       "\xE2\x82\n\n",
+       {"1 control 9 at 2", "2 not_utf8 82 at 2", "3 no_glyph 20AC at 1", "4 not_utf8 E2 at 1",
+        "5 blank 0"},
+       5,
+       5,
+       TextEncoding::utf8},
+      {"code page 437 bytes all have glyphs", "caf\x82 \xB3\xC4\xC4 \x7F\n", {}, 1, 1},
       {"a Ctrl-Z inside a line",
        "a\nb\x1A"
        "c\nd\n",
@@ -146,19 +226,15 @@ TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
       {"byte order mark", "\xEF\xBB\xBF" + chars(72) + "\n", {}, 1, 1, TextEncoding::utf8},
   };
   for (const CheckCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    MemoryFileSystem files;
-    files.add_file("tags.txt", c.text);
-    std::optional<TaglineFile> file = open_tagline_file(files, "tags.txt");
-    ASSERT_TRUE(file);
-    std::vector<std::string> faults;
-    LineCheckSummary summary =
-        check_lines(*file, [&](const LineFault& fault) { faults.push_back(described(fault)); });
-    EXPECT_EQ(faults, c.faults);
-    EXPECT_EQ(summary.faults, c.faults.size());
-    EXPECT_EQ(summary.lines, c.lines);
-    EXPECT_EQ(summary.taglines, c.taglines);
-    EXPECT_EQ(summary.encoding, c.encoding);
+    for (size_t block_size : {size_t{1}, size_t{3}, size_t{64}, size_t{100}, BLOCK_SIZE}) {
+      SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block_size));
+      const Checked checked = check_text(c.text, block_size);
+      EXPECT_EQ(checked.faults, c.faults);
+      EXPECT_EQ(checked.summary.faults, lines_in(c.faults));
+      EXPECT_EQ(checked.summary.lines, c.lines);
+      EXPECT_EQ(checked.summary.taglines, c.taglines);
+      EXPECT_EQ(checked.summary.encoding, c.encoding);
+    }
   }
 }
 
@@ -176,23 +252,63 @@ TEST(CheckLinesTest, LinesAfterThe32767thLineReadAreNeverDrawn) {
   constexpr uint64_t LINES = 32770;
   for (const ReachCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryFileSystem files;
     const uint64_t head_lines = c.head.empty() ? 0 : 1;
-    files.add_file("tags.txt", c.head + repeated(LINES - head_lines, "x\n"));
-    std::optional<TaglineFile> file = open_tagline_file(files, "tags.txt");
-    ASSERT_TRUE(file);
-    std::vector<std::string> faults;
-    LineCheckSummary summary =
-        check_lines(*file, [&](const LineFault& fault) { faults.push_back(described(fault)); });
+    const Checked checked = check_text(c.head + repeated(LINES - head_lines, "x\n"));
     std::vector<std::string> expected;
     if (head_lines) {
       expected.push_back("1 split_tail 100 shows 21");
     }
-    for (uint64_t line = c.first_unreached; line <= LINES; ++line) {
-      expected.push_back(std::to_string(line) + " beyond_reach");
+    // One fault for the whole run, with the count of the lines after it.
+    expected.push_back(std::to_string(c.first_unreached) + "+" +
+                       std::to_string(LINES - c.first_unreached) + " beyond_reach");
+    EXPECT_EQ(checked.faults, expected);
+    EXPECT_EQ(checked.summary.faults, head_lines + LINES - c.first_unreached + 1);
+    EXPECT_EQ(checked.summary.taglines, 32767 - head_lines);  // the long line's head never shows
+  }
+}
+
+// Past the reach lines are only counted, yet a Ctrl-Z there still gets its
+// own line, and the lines after it theirs.
+TEST(CheckLinesTest, ACtrlZPastTheReach) {
+  const std::string text = repeated(32770, "x\n") + "y\x1A\nz\n";
+  for (size_t block_size : {size_t{7}, BLOCK_SIZE}) {
+    SCOPED_TRACE(block_size);
+    const Checked checked = check_text(text, block_size);
+    EXPECT_EQ(checked.faults, (std::vector<std::string>{"32768+2 beyond_reach", "32771 end_of_text",
+                                                        "32772 after_end_of_text of 32771"}));
+    EXPECT_EQ(checked.summary.lines, 32772u);
+  }
+}
+
+// What a file read as code page 437 suggests instead, wherever its blocks
+// cut it and whether the telling bytes stand within reach or past it.
+TEST(CheckLinesTest, HintsAtAnotherEncoding) {
+  const std::string past_reach = repeated(33000, "x\n");
+  const struct {
+    const char* name;
+    std::string text;
+    EncodingHint hint;
+  } cases[] = {
+      {"UTF-8 after an ASCII head", repeated(1100, chars(70) + "\n") + "caf\xC3\xA9\n",
+       EncodingHint::utf8_later},
+      {"UTF-8 past the reach", past_reach + "na\xC3\xAFve \xE2\x80\x94 ok\n",
+       EncodingHint::utf8_later},
+      {"a character cut off at the end is no UTF-8", past_reach + "caf\xC3", EncodingHint::none},
+      {"code page 437 past the reach", past_reach + "caf\x82\n", EncodingHint::none},
+      {"UTF-8, then code page 437", repeated(1100, chars(70) + "\n") + "\xC3\xA9\n\x82\n",
+       EncodingHint::none},
+      {"an apostrophe of Windows-1252", "one\nit\x92s\n", EncodingHint::windows_1252},
+      {"an apostrophe between capitals", "M\x92RSK\n", EncodingHint::none},
+      {"an apostrophe at the end of a word", "dogs\x92 \n", EncodingHint::none},
+      {"plain ASCII", "one\ntwo\n", EncodingHint::none},
+  };
+  for (const auto& c : cases) {
+    for (size_t block_size : {size_t{1}, size_t{3}, size_t{100}, BLOCK_SIZE}) {
+      SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block_size));
+      const Checked checked = check_text(c.text, block_size);
+      EXPECT_EQ(checked.summary.encoding, TextEncoding::cp437);
+      EXPECT_EQ(checked.summary.hint, c.hint);
     }
-    EXPECT_EQ(faults, expected);
-    EXPECT_EQ(summary.taglines, 32767 - head_lines);  // the long line's head never shows
   }
 }
 

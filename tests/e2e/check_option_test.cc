@@ -70,19 +70,70 @@ INSTANTIATE_TEST_SUITE_P(
                    "tags.txt:3: 100 characters; only its last 21 can ever show\n"
                    "tags.txt:4: a NUL at character 3; only its first 1 can show\n"
                    "tags.txt:5: no line end; not counted\n"
+                   "tags.txt: 4 lines cannot be shown whole\n"
                    "tags.txt: 5 lines, 3 taglines can show, read as code page 437\n",
             .status = 1},
         CheckCase{.name = "AfterThe32767thLineRead",
                   .args = {"/Ttags.txt", "--check"},
                   .files = {{"tags.txt", repeated(32768, "x\r\n")}},
                   .out = "tags.txt:32768: after the 32,767th line read; never drawn\n"
+                         "tags.txt: 1 line is never drawn\n"
                          "tags.txt: 32768 lines, 32767 taglines can show, read as code page 437\n",
+                  .status = 1},
+        // Past the reach the lines are one run, and one line of the report.
+        CheckCase{.name = "AFileOf40000Lines",
+                  .args = {"/Ttags.txt", "--check"},
+                  .files = {{"tags.txt", repeated(40000, "x\r\n")}},
+                  .out = "tags.txt:32768: after the 32,767th line read; never drawn (and the "
+                         "7,232 lines after it)\n"
+                         "tags.txt: 7,233 lines are never drawn\n"
+                         "tags.txt: 40000 lines, 32767 taglines can show, read as code page 437\n",
+                  .status = 1},
+        CheckCase{.name = "ACtrlZOnLine15001Of20000",
+                  .args = {"/Ttags.txt", "--check"},
+                  .files = {{"tags.txt",
+                             repeated(15000, "x\r\n") + "\x1A\r\n" + repeated(4999, "lost\r\n")}},
+                  .out = "tags.txt:15001: a Ctrl-Z ends the text here; nothing after it is read\n"
+                         "tags.txt:15002: after the Ctrl-Z on line 15001; never read (and the "
+                         "4,998 lines after it)\n"
+                         "tags.txt: 1 line cannot be shown whole\n"
+                         "tags.txt: 4,999 lines after the Ctrl-Z are never read\n"
+                         "tags.txt: 20000 lines, 15000 taglines can show, read as code page 437\n",
+                  .status = 1},
+        // What shows, but not as written; the locale is UTF-8, so a
+        // character is shown as well as named.
+        CheckCase{.name = "WhatWillNotShowAsWritten",
+                  .args = {"--check", "/Ttags.txt"},
+                  .files = {{"tags.txt",
+                             "\xEF\xBB\xBF"
+                             "Price: 5 \xE2\x82\xAC\r\n"
+                             "X\x82Y\r\n"
+                             "under_\bscore\r\n"
+                             "\xE2\x80\x9CQuoted\xE2\x80\x9D \xE2\x80\x94 fine\r\n"
+                             "   \r\n"}},
+                  .out = "tags.txt:1: U+20AC (\xE2\x82\xAC) at character 10 has no PC glyph; "
+                         "shows as ?\n"
+                         "tags.txt:2: a byte that is not UTF-8 (0x82) at character 2; shows as ?\n"
+                         "tags.txt:3: a backspace at character 7; shows as \xE2\x97\x98\n"
+                         "tags.txt:5: only blanks; shows an empty box\n"
+                         "tags.txt: 1 line holds bytes that are not UTF-8\n"
+                         "tags.txt: 1 line holds characters with no PC glyph\n"
+                         "tags.txt: 1 line holds control characters\n"
+                         "tags.txt: 1 line shows an empty box\n"
+                         "tags.txt: 5 lines, 5 taglines can show, read as UTF-8\n",
+                  .status = 1},
+        CheckCase{.name = "Windows1252Apostrophes",
+                  .args = {"--check", "/Ttags.txt"},
+                  .files = {{"tags.txt", "It\x92s a deal\r\n"}},
+                  .out = "tags.txt: 1 line, 1 tagline can show, read as code page 437; it looks "
+                         "like Windows-1252: convert it with iconv -f WINDOWS-1252 -t UTF-8\n",
                   .status = 1},
         CheckCase{
             .name = "Utf8CountsCharacters",
             .args = {"--check", "/Ttags.txt"},
             .files = {{"tags.txt", repeated(72, E_ACUTE) + "\n" + repeated(73, E_ACUTE) + "\n"}},
             .out = "tags.txt:2: 73 characters; at most 72 can be shown\n"
+                   "tags.txt: 1 line cannot be shown whole\n"
                    "tags.txt: 2 lines, 1 tagline can show, read as UTF-8\n",
             .status = 1},
         CheckCase{.name = "Cp437AccentsAreOneByteEach",
@@ -94,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                   .files = {{"tags.txt", "a\r\n\x1A\r\nb\r\n"}},
                   .out = "tags.txt:2: a Ctrl-Z ends the text here; nothing after it is read\n"
                          "tags.txt:3: after the Ctrl-Z on line 2; never read\n"
+                         "tags.txt: 1 line cannot be shown whole\n"
+                         "tags.txt: 1 line after the Ctrl-Z is never read\n"
                          "tags.txt: 3 lines, 1 tagline can show, read as code page 437\n",
                   .status = 1},
         CheckCase{.name = "EmptyFileOffersNothing",
@@ -139,6 +192,7 @@ TEST(CheckWithoutT, ReadsTheUsersOwnFileAndMakesNothing) {
   const std::string name = (data / "quiplet" / "TAGLINES.TXT").string();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, name + ":2: 76 characters; at most 72 can be shown\n" + name +
+                            ": 1 line cannot be shown whole\n" + name +
                             ": 2 lines, 1 tagline can show, read as code page 437\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {}), "");
@@ -154,6 +208,48 @@ TEST(CheckWords, UsageHelpAndVersionWin) {
   ProcessResult version = run_quiplet(dir.work(), {"--version", "--check"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string(quiplet::TITLE_LINE) + "\n");
+}
+
+// `quiplet --check >> TAGLINES.TXT` would feed on itself: under any name
+// the report is refused before anything is read or written.
+TEST(CheckIntoItsOwnFile, IsRefusedAndTheFileUntouched) {
+  for (const char* target : {"tags.txt", "alias.txt"}) {
+    SCOPED_TRACE(target);
+    TestDir dir;
+    write_file(dir.work() / "tags.txt", "one\r\n" + repeated(80, X) + "\r\n");
+    std::filesystem::create_hard_link(dir.work() / "tags.txt", dir.work() / "alias.txt");
+    const TreeState before = tree_state(dir.root());
+    ProcessLaunch launch{.argv = {"/bin/sh", "-c", std::string("exec \"$@\" >> ") + target, "sh"},
+                         .env = base_environment(),
+                         .cwd = dir.work()};
+    const std::vector<std::string> program = quiplet_command();
+    launch.argv.insert(launch.argv.end(), program.begin(), program.end());
+    launch.argv.insert(launch.argv.end(), {"--check", "/Ttags.txt"});
+    const ProcessResult result = run_process(launch);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "Cannot find/open tags.txt\r\n");
+    EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {}), "");
+  }
+}
+
+// `quiplet --check | head -1`: once the reader has gone the check ends
+// at the next write, quietly, without reading on to the end of the file.
+TEST(CheckIntoAClosedPipe, EndsQuietlyWithStatus2) {
+  TestDir dir;
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    text += repeated(i % 2 == 0 ? 73 : 74, X) + "\r\n";  // a report line each
+  }
+  write_file(dir.work() / "tags.txt", text);
+  ProcessLaunch launch{.argv = quiplet_command(), .env = base_environment(), .cwd = dir.work()};
+  launch.argv.insert(launch.argv.end(), {"--check", "/Ttags.txt"});
+  launch.stdout_kind = StandardOutput::broken_pipe;
+  const ProcessResult result = run_process(launch);
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "");
 }
 
 // At a terminal the check is a plain command: what was on the screen stays,

@@ -180,7 +180,33 @@ INSTANTIATE_TEST_SUITE_P(
                                {"--help"},
                                StandardOutput::full_device,
                                1,
-                               "Error writing standard output\r\n"}),
+                               "Error writing standard output\r\n"},
+                    // Text that is the whole answer is lost on a closed
+                    // standard output; a reader that has gone is not told.
+                    StdoutCase{"CheckToClosedOutput",
+                               {"--check"},
+                               StandardOutput::closed,
+                               2,
+                               "Error writing standard output\r\n"},
+                    StdoutCase{"CheckToBrokenPipe", {"--check"}, StandardOutput::broken_pipe, 2},
+                    StdoutCase{"CheckToFullDevice",
+                               {"--check"},
+                               StandardOutput::full_device,
+                               2,
+                               "Error writing standard output\r\n"},
+                    StdoutCase{"HelpToClosedOutput",
+                               {"--help"},
+                               StandardOutput::closed,
+                               1,
+                               "Error writing standard output\r\n"},
+                    StdoutCase{"VersionToClosedOutput",
+                               {"--version"},
+                               StandardOutput::closed,
+                               1,
+                               "Error writing standard output\r\n"},
+                    StdoutCase{"HelpToBrokenPipe", {"--help"}, StandardOutput::broken_pipe, 1},
+                    StdoutCase{
+                        "VersionToBrokenPipe", {"--version"}, StandardOutput::broken_pipe, 1}),
     [](const testing::TestParamInfo<StdoutCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -404,6 +404,32 @@ TEST(WineStandardOutput, AppendedToTheTaglineFileItReceivesNothing) {
   EXPECT_EQ(read_file(dir.work() / "TAGS.TXT"), taglines);
 }
 
+// `quiplet --check >> TAGS.TXT` in a batch file would feed the report to
+// the file it reads; it is told by its identity and refused before anything
+// is read. (The redirection is cmd.exe's own, as on Windows: wine gives a
+// handle made from a Unix redirection no file identity.)
+TEST(WineCheck, ReportAppendedToTheTaglineFileIsRefused) {
+  TestDir dir;
+  const std::string taglines = tagline_file({"Keep me\tas I am"});
+  write_file(dir.work() / "TAGS.TXT", taglines);
+  const std::string tags = windows_path(dir.work() / "TAGS.TXT");
+  ProcessLaunch launch;
+  launch.argv = {"wine", "cmd", "/c",
+                 windows_path(quiplet_path()) + " --check /T" + tags + " >> " + tags};
+  launch.env = base_environment();
+  const std::vector<std::string> wine = wine_settings();
+  launch.env.insert(launch.env.end(), wine.begin(), wine.end());
+  launch.cwd = dir.work();
+  launch.timeout = std::chrono::milliseconds(30000);
+
+  const ProcessResult result = run_process(launch);
+
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err.rfind("Cannot find/open ", 0), 0u) << result.err;
+  EXPECT_EQ(read_file(dir.work() / "TAGS.TXT"), taglines);
+}
+
 /// The tagline file and the output named in one script, each run from the
 /// command line as a Windows user types it.
 struct ScriptNameCase {

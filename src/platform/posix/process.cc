@@ -10,9 +10,13 @@
 
 namespace quiplet {
 
-void prepare_process() {
+ClosedStreams prepare_process() {
+  ClosedStreams closed;
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1) {
+      // Filled only so that no file opened later becomes this stream; what
+      // is written to it still reaches nobody, and is known to.
+      closed.output = closed.output || fd == 1;
       int spare = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (spare != -1 && spare != fd) {
         dup2(spare, fd);
@@ -24,6 +28,7 @@ void prepare_process() {
   // Past a file-size limit a write then fails with EFBIG, which the output
   // file reports by name, instead of the signal ending the run unexplained.
   std::signal(SIGXFSZ, SIG_IGN);
+  return closed;
 }
 
 std::vector<std::string> command_line_words(int argc, char** argv) {

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 
 #include "platform/posix/locale.h"
@@ -12,8 +13,12 @@ namespace {
 
 class PosixStdStream : public StdStream {
  public:
-  PosixStdStream(int fd, const Environment& environment)
-      : fd_(fd), writer_(fd_output(fd)), locale_(environment), charset_(environment) {}
+  PosixStdStream(int fd, const Environment& environment, StreamStart start)
+      : fd_(fd),
+        start_(start),
+        writer_([this](std::string_view bytes) { return write_out(bytes); }),
+        locale_(environment),
+        charset_(environment) {}
   ~PosixStdStream() override { writer_.flush(); }
   PosixStdStream(const PosixStdStream&) = delete;
   PosixStdStream& operator=(const PosixStdStream&) = delete;
@@ -22,7 +27,7 @@ class PosixStdStream : public StdStream {
   // Asked when first needed: standard error, for one, is seldom written.
   bool is_terminal() const override {
     if (!terminal_) {
-      terminal_ = isatty(fd_) == 1;
+      terminal_ = start_ == StreamStart::open && isatty(fd_) == 1;
     }
     return *terminal_;
   }
@@ -50,18 +55,38 @@ class PosixStdStream : public StdStream {
     writer_.flush();
     return !writer_.failed();
   }
+  WriteFate fate() const override {
+    if (reader_gone_) {
+      return WriteFate::reader_gone;
+    }
+    return writer_.failed() ? WriteFate::lost : WriteFate::arrived;
+  }
   // Asked of the descriptor itself: a name would say nothing of where a
   // redirection points.
   std::optional<FileId> id() const override {
-    struct stat info;
-    if (fstat(fd_, &info) != 0) {
+    struct stat info {};
+    if (start_ == StreamStart::closed || fstat(fd_, &info) != 0) {
       return std::nullopt;
     }
     return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   }
 
  private:
+  bool write_out(std::string_view bytes) {
+    if (start_ == StreamStart::closed) {
+      return false;
+    }
+    if (write_all(fd_, bytes)) {
+      return true;
+    }
+    // SIGPIPE is ignored, so a pipe whose reader has gone says so here.
+    reader_gone_ = reader_gone_ || errno == EPIPE;
+    return false;
+  }
+
   int fd_;
+  StreamStart start_;
+  bool reader_gone_ = false;
   CrlfWriter writer_;
   mutable std::optional<bool> terminal_;
   Utf8Locale locale_;
@@ -70,8 +95,9 @@ class PosixStdStream : public StdStream {
 
 }  // namespace
 
-std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& environment) {
-  return std::make_unique<PosixStdStream>(fd, environment);
+std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& environment,
+                                           StreamStart start) {
+  return std::make_unique<PosixStdStream>(fd, environment, start);
 }
 
 }  // namespace quiplet

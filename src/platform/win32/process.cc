@@ -7,10 +7,13 @@
 
 namespace quiplet {
 
-void prepare_process() {
+ClosedStreams prepare_process() {
   // A path on a drive with no disk in it (A:\ with no floppy) fails as a
   // missing file instead of stopping the program with a system dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // A missing standard handle is never filled in: make_std_stream finds it
+  // missing and its text counts as lost there.
+  return ClosedStreams{};
 }
 
 // argv holds the words in the ANSI code page, where a name in another

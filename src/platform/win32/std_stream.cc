@@ -48,6 +48,8 @@ class ConsoleStdStream : public StdStream {
     }
     return !failed_;
   }
+  WriteFate fate() const override { return failed_ ? WriteFate::lost : WriteFate::arrived; }
+  std::optional<FileId> id() const override { return std::nullopt; }
 
  private:
   HANDLE handle_;
@@ -60,7 +62,10 @@ class ConsoleStdStream : public StdStream {
 /// PowerShell read, whatever the console's code page.
 class FileStdStream : public StdStream {
  public:
-  explicit FileStdStream(HANDLE handle) : handle_(handle), writer_(handle_output(handle)) {}
+  explicit FileStdStream(HANDLE handle)
+      : handle_(handle), writer_([this](std::string_view bytes) { return write_out(bytes); }) {}
+  FileStdStream(const FileStdStream&) = delete;
+  FileStdStream& operator=(const FileStdStream&) = delete;
   void write(std::string_view text) override { writer_.write(text); }
   // Text files on Windows: UTF-8, which Notepad, Outlook and Thunderbird
   // read, with CR LF.
@@ -71,27 +76,50 @@ class FileStdStream : public StdStream {
     writer_.flush();
     return !writer_.failed();
   }
+  WriteFate fate() const override {
+    if (reader_gone_) {
+      return WriteFate::reader_gone;
+    }
+    return writer_.failed() ? WriteFate::lost : WriteFate::arrived;
+  }
   // Taken as the file system takes it, so a run can tell the file it reads.
   std::optional<FileId> id() const override { return identity_of(handle_); }
 
  private:
+  bool write_out(std::string_view bytes) {
+    if (write_handle(handle_, bytes)) {
+      return true;
+    }
+    // A pipe whose reader has closed its end.
+    const DWORD error = GetLastError();
+    reader_gone_ = reader_gone_ || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+    return false;
+  }
+
   HANDLE handle_;
+  bool reader_gone_ = false;
   CrlfWriter writer_;
 };
 
 /// No standard stream at all (a program started without one): text goes
-/// nowhere.
+/// nowhere, and what was written counts as lost.
 class MissingStdStream : public StdStream {
  public:
-  void write(std::string_view) override {}
+  void write(std::string_view text) override { lost_ = lost_ || !text.empty(); }
   bool is_terminal() const override { return false; }
   bool shows_glyphs() const override { return false; }
-  bool flush() override { return true; }
+  bool flush() override { return !lost_; }
+  WriteFate fate() const override { return lost_ ? WriteFate::lost : WriteFate::arrived; }
+  std::optional<FileId> id() const override { return std::nullopt; }
+
+ private:
+  bool lost_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& /*environment*/) {
+std::unique_ptr<StdStream> make_std_stream(int fd, const Environment& /*environment*/,
+                                           StreamStart /*start*/) {
   const HANDLE handle = GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
     return std::make_unique<MissingStdStream>();

@@ -81,16 +81,27 @@ class MemoryStream : public StdStream {
   }
   /// Stands for a stream whose writes fail (a full disk): the text is kept
   /// for the test to see, and flush() reports the loss.
-  bool flush() override { return !writes_fail; }
+  bool flush() override { return fate() == WriteFate::arrived; }
+  WriteFate fate() const override {
+    if (reader_leaves_after && bytes.size() > *reader_leaves_after) {
+      return WriteFate::reader_gone;
+    }
+    return writes_fail ? WriteFate::lost : WriteFate::arrived;
+  }
   std::optional<FileId> id() const override { return file; }
   std::string bytes;
   bool writes_fail = false;
+  /// Stands for a pipe whose reader leaves once it has read this many
+  /// bytes: the writes past them find it gone (the text is kept for the
+  /// test to see).
+  std::optional<size_t> reader_leaves_after;
   /// Which terminal a terminal stream shows on: streams of one number are
   /// one terminal, as standard output and error at a prompt are.
   uint64_t terminal_number = 1;
   /// The character set of system text: UTF-8 unless told otherwise.
   MemoryCharset charset = MemoryCharset::utf8;
-  /// The file the stream stands for, as a redirection to it would make it.
+  /// The file the stream stands for, as a redirection to it would make it;
+  /// none for a pipe or a terminal.
   std::optional<FileId> file;
 
  private:

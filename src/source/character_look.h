@@ -1,0 +1,68 @@
+// What in a line's characters will not show as written: bytes that are not
+// UTF-8, characters the PC has no glyph for, control characters, and a line
+// with nothing to see. The screen shows every one of them, but not as the
+// author wrote it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "source/text_encoding.h"
+
+namespace quiplet {
+
+/// From the most severe down: a line is reported for the most severe one,
+/// at its first character of that kind.
+enum class LookKind {
+  none,
+  /// A byte that is not part of a well-formed UTF-8 character (or a cut-off
+  /// sequence): shows as '?'.
+  not_utf8,
+  /// A well-formed character the PC has no glyph or look-alike for: shows
+  /// as '?'.
+  no_glyph,
+  /// A control character (tab, backspace, escape, bell...): shows as a PC
+  /// symbol, never acts.
+  control,
+  /// No character, or only blanks: the box shows empty.
+  blank,
+};
+
+struct CharacterLook {
+  LookKind kind = LookKind::none;
+  uint64_t column = 0;  // the character, from 1; 0 for a blank line
+  /// The byte (not_utf8, control) or the code point (no_glyph).
+  char32_t code = 0;
+};
+
+/// Decodes one line's bytes as the program reads them (carriage returns
+/// are passed over; the line feed is not given) and keeps the most severe
+/// look. In UTF-8 each byte that belongs to no well-formed character, or
+/// each cut-off sequence, is one character, as the line reads count it.
+class CharacterLooker {
+ public:
+  explicit CharacterLooker(TextEncoding encoding) : encoding_(encoding) {}
+  /// More bytes of the line.
+  void take(std::string_view bytes);
+  /// Ends the line: its look, and a fresh start for the next.
+  CharacterLook finish();
+
+ private:
+  void character(char32_t code, uint8_t shown);
+  void ill_formed(uint8_t first);
+  void byte(uint8_t value);
+  void note(LookKind kind, char32_t code);
+
+  TextEncoding encoding_;
+  uint64_t characters_ = 0;
+  bool only_blanks_ = true;
+  CharacterLook worst_{};
+  // A UTF-8 character in progress.
+  int needed_ = 0;
+  char32_t code_ = 0;
+  uint8_t first_ = 0;
+  uint8_t lower_ = 0x80;
+  uint8_t upper_ = 0xBF;
+};
+
+}  // namespace quiplet
