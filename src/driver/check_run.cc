@@ -88,8 +88,7 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* place
   });
   write_line(out, name,
              ": " + counted(summary.lines, "line") + ", " + counted(summary.taglines, "tagline") +
-                 " can show, read as " +
-                 (summary.encoding == TextEncoding::utf8 ? "UTF-8" : "code page 437"));
+                 " can show, read as " + encoding_name(summary.encoding));
   if (!out.flush()) {
     report(err, Message::error_writing, STANDARD_OUTPUT);
     return 2;

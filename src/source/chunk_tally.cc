@@ -22,16 +22,32 @@ inline uint64_t byte_hits(uint64_t word, char byte) {
   return ~(((diff & LOW_SEVEN) + LOW_SEVEN) | diff | LOW_SEVEN);
 }
 
-/// The high bit of each byte of `word` that continues a UTF-8 character
-/// (10xxxxxx).
-inline uint64_t continuation_hits(uint64_t word) {
-  constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
-  return word & ~(word << 1) & HIGH_BITS;
-}
-
 /// Gathers the high bits of the eight bytes into the low eight bits.
 inline uint64_t gather_high_bits(uint64_t hits) {
   return ((hits >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+/// The UTF-8 masks of one 64-bit word, gathered into eight bits each at
+/// `shift`.
+inline void add_utf8_masks(uint64_t word, unsigned shift, Utf8Masks& masks) {
+  constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
+  const uint64_t high = word & HIGH_BITS;
+  if (high == 0) {
+    return;
+  }
+  const uint64_t from_c0 = high & word << 1;
+  const uint64_t from_e0 = from_c0 & word << 2;
+  const uint64_t from_f0 = from_e0 & word << 3;
+  // F5h and up: 11110101, 11110110, 11110111 and 11111xxx.
+  const uint64_t from_f5 = from_f0 & (word << 4 | (word << 5 & (word << 6 | word << 7)));
+  const uint64_t narrow = byte_hits(word & ~EVERY_BYTE, '\xC0') | byte_hits(word, '\xE0') |
+                          byte_hits(word, '\xED') | byte_hits(word, '\xF0') |
+                          byte_hits(word, '\xF4');
+  masks.high |= gather_high_bits(high) << shift;
+  masks.from_c0 |= gather_high_bits(from_c0) << shift;
+  masks.from_e0 |= gather_high_bits(from_e0) << shift;
+  masks.from_f0 |= gather_high_bits(from_f0) << shift;
+  masks.special |= gather_high_bits((from_f5 | narrow) & HIGH_BITS) << shift;
 }
 
 template <TextEncoding ENCODING>
@@ -42,6 +58,7 @@ size_t tally_portable(const char* bytes, size_t size, uint64_t limit, ReadTally&
     uint64_t feeds = 0;
     uint64_t returns = 0;
     uint64_t stops = 0;
+    Utf8Masks masks;
     for (size_t word = 0; word < TALLY_CHUNK / 8; ++word) {
       uint64_t value = 0;
       if constexpr (std::endian::native == std::endian::little) {
@@ -52,14 +69,20 @@ size_t tally_portable(const char* bytes, size_t size, uint64_t limit, ReadTally&
         }
       }
       feeds |= gather_high_bits(byte_hits(value, '\n')) << (word * 8);
-      uint64_t dropped = byte_hits(value, CARRIAGE_RETURN);
-      if constexpr (ENCODING == TextEncoding::utf8) {
-        dropped |= continuation_hits(value);
-      }
-      returns |= gather_high_bits(dropped) << (word * 8);
+      returns |= gather_high_bits(byte_hits(value, CARRIAGE_RETURN)) << (word * 8);
       stops |= byte_hits(value, END_OF_TEXT);
+      if constexpr (ENCODING == TextEncoding::utf8) {
+        add_utf8_masks(value, static_cast<unsigned>(word * 8), masks);
+      }
     }
-    if (stops != 0 || !tally_chunk(feeds, returns, limit, tally)) {
+    if (stops != 0) {
+      break;
+    }
+    if constexpr (ENCODING == TextEncoding::utf8) {
+      if (!tally_utf8_chunk(bytes + done, feeds, returns, masks, limit, tally)) {
+        break;
+      }
+    } else if (!tally_chunk(feeds, returns, limit, tally)) {
       break;
     }
   }

@@ -7,6 +7,7 @@
 
 #include "source/line_reads.h"
 #include "source/random.h"
+#include "source/text_decoder.h"
 #include "source/text_scanner.h"
 
 namespace quiplet {
@@ -28,9 +29,11 @@ bool matters(char c) {
   return c != CARRIAGE_RETURN && c != '\n' && c != END_OF_TEXT;
 }
 
-/// One pass over the file's bytes. With `report`, each line after the
-/// Ctrl-Z's own that holds something that matters is reported as never read.
-RawSurvey survey_raw(InputFile& stream, const FaultReport* report) {
+/// One pass over the file's bytes, or in UTF-16 its code units (whose bytes
+/// may be 0Ah or 1Ah inside other characters). With `report`, each line
+/// after the Ctrl-Z's own that holds something that matters is reported as
+/// never read.
+RawSurvey survey_raw(InputFile& stream, const EncodingVerdict& verdict, const FaultReport* report) {
   RawSurvey survey;
   if (!stream.rewind()) {
     return survey;
@@ -48,24 +51,47 @@ RawSurvey survey_raw(InputFile& stream, const FaultReport* report) {
       (*report)(fault);
     }
   };
+  auto take = [&](char c) {
+    if (survey.end_of_text_line != 0 && matters(c)) {
+      survey.matters_after_end = line_matters = true;
+    }
+    if (c == END_OF_TEXT && survey.end_of_text_line == 0) {
+      survey.end_of_text_line = line;
+    }
+    if (c == '\n') {
+      end_line();
+      ++line;
+      line_open = line_matters = false;
+    } else {
+      line_open = true;
+    }
+  };
+  const bool wide =
+      verdict.encoding == TextEncoding::utf16_le || verdict.encoding == TextEncoding::utf16_be;
+  TextDecoder decoder(verdict.encoding);
+  size_t to_skip = wide ? verdict.text_start : 0;
+  DecodedCharacter decoded;
+  auto take_decoded = [&] {
+    while (decoder.next(decoded)) {
+      take(decoded.kind == DecodedKind::end_of_text                          ? END_OF_TEXT
+           : decoded.kind == DecodedKind::character && decoded.code == U'\n' ? '\n'
+                                                                             : '?');
+    }
+  };
   while (size_t got = stream.read(block.get(), BLOCK_SIZE)) {
     for (size_t i = 0; i < got; ++i) {
-      const char c = block[i];
-      if (survey.end_of_text_line != 0 && matters(c)) {
-        survey.matters_after_end = line_matters = true;
-      }
-      if (c == END_OF_TEXT && survey.end_of_text_line == 0) {
-        survey.end_of_text_line = line;
-      }
-      if (c == '\n') {
-        end_line();
-        ++line;
-        line_open = line_matters = false;
+      if (!wide) {
+        take(block[i]);
+      } else if (to_skip > 0) {
+        --to_skip;
       } else {
-        line_open = true;
+        decoder.feed(static_cast<uint8_t>(block[i]));
+        take_decoded();
       }
     }
   }
+  decoder.finish();
+  take_decoded();
   if (line_open) {
     end_line();
   }
@@ -127,9 +153,9 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
   if (!file.stream) {
     return summary;
   }
-  const RawSurvey survey = survey_raw(*file.stream, nullptr);
-  summary.lines = survey.lines;
   summary.encoding = text_encoding(file);
+  const RawSurvey survey = survey_raw(*file.stream, file.scanner.verdict, nullptr);
+  summary.lines = survey.lines;
 
   const FaultReport emit = [&](const LineFault& fault) {
     ++summary.faults;
@@ -188,7 +214,7 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
     finish(line);  // the Ctrl-Z stands first on its line
   }
   if (survey.matters_after_end) {
-    survey_raw(*file.stream, &emit);
+    survey_raw(*file.stream, file.scanner.verdict, &emit);
   }
   return summary;
 }
