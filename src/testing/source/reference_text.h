@@ -20,9 +20,13 @@ namespace quiplet {
 
 class ReferenceText {
  public:
-  explicit ReferenceText(const std::string& raw) {
-    EncodingVerdict verdict =
-        recognise_encoding(std::string_view(raw).substr(0, ENCODING_WIDER_SAMPLE));
+  explicit ReferenceText(const std::string& raw)
+      : ReferenceText(raw,
+                      recognise_encoding(std::string_view(raw).substr(0, ENCODING_WIDER_SAMPLE))) {}
+
+  /// The model of `raw` read as `verdict` says, which a test may take from
+  /// a longer text that `raw` ends: the model then reads only that slice.
+  ReferenceText(const std::string& raw, EncodingVerdict verdict) {
     encoding_ = verdict.encoding;
     if (encoding_ == TextEncoding::utf16_le || encoding_ == TextEncoding::utf16_be) {
       text_ = utf16_as_cp437(raw.substr(verdict.text_start), encoding_ == TextEncoding::utf16_le);
