@@ -8,7 +8,9 @@
 // UTF-16 BE; bit 7 with no mark puts a head of plain ASCII of about the
 // first look's size in front instead, its end moved by bits 0-1), four bytes
 // of the clock's start (little-endian), two bytes of that line count, then
-// the tagline file's bytes (at most 4 KB).
+// the tagline file's bytes (at most 1 KB: enough for every boundary of
+// line reads, chunks and groups, and small enough for thousands of runs a
+// second).
 //
 // Bit 4 makes texts that are mostly well-formed UTF-8, so that the file is
 // read as UTF-8 at all; the UTF-8 mark lets stray bytes and cut characters
@@ -43,7 +45,7 @@
 namespace quiplet {
 namespace {
 
-constexpr size_t TEXT_LIMIT = 4096;
+constexpr size_t TEXT_LIMIT = 1024;
 // Small blocks put every boundary case of the scanner within a short input.
 constexpr size_t BLOCK_SIZES[] = {1, 2, 3, 7, 64, 79, 80, BLOCK_SIZE};
 

@@ -65,15 +65,16 @@ size_t settle_encoding(TaglineFile& file) {
   // The scanner's own block takes the sample, which then serves as the
   // first read of the text: no buffer of its own to clear, and the head of
   // the file read once.
+  // A smaller block (tests and fuzzing only) gets a buffer of its own, no
+  // larger than the look needs.
   std::string spare;
-  char* sample = nullptr;
-  if (scanner.block_size >= ENCODING_WIDER_SAMPLE) {
-    sample = block_data(scanner);
-  } else {
-    spare.resize(ENCODING_WIDER_SAMPLE);
-    sample = spare.data();
-  }
+  const bool in_block = scanner.block_size >= ENCODING_WIDER_SAMPLE;
+  char* sample = in_block ? block_data(scanner) : nullptr;
   auto fill_to = [&](size_t filled, size_t wanted) {
+    if (!in_block) {
+      spare.resize(wanted);
+      sample = spare.data();
+    }
     while (filled < wanted) {
       size_t got = file.stream->read(sample + filled, wanted - filled);
       if (got == 0) {
@@ -88,7 +89,7 @@ size_t settle_encoding(TaglineFile& file) {
     filled = fill_to(filled, ENCODING_WIDER_SAMPLE);
   }
   scanner.verdict = recognise_encoding(std::string_view(sample, filled));
-  return sample == block_data(scanner) ? filled : 0;
+  return in_block ? filled : 0;
 }
 
 /// Starts the first pass on the sample in the block, as if refill() had
