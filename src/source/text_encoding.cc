@@ -48,6 +48,7 @@ EncodingVerdict recognise_encoding(std::string_view sample) {
   const size_t looked_at = needs_wider_sample(sample) ? ENCODING_WIDER_SAMPLE : ENCODING_SAMPLE;
   PieceEnd end = sample.size() < looked_at ? PieceEnd::text_end : PieceEnd::cut;
   sample = sample.substr(0, looked_at);
+  const size_t judged = sample.size();
   size_t stop = sample.find(END_OF_TEXT);
   if (stop != std::string_view::npos) {
     sample = sample.substr(0, stop);
@@ -69,7 +70,7 @@ EncodingVerdict recognise_encoding(std::string_view sample) {
     reading = read_as_utf8(text, end);
   }
   return EncodingVerdict{
-      reading == Utf8Reading::multibyte ? TextEncoding::utf8 : TextEncoding::cp437, 0};
+      reading == Utf8Reading::multibyte ? TextEncoding::utf8 : TextEncoding::cp437, 0, judged};
 }
 
 }  // namespace quiplet

@@ -36,6 +36,12 @@ constexpr std::string_view UTF16_BE_MARK = "\xFE\xFF";
 struct EncodingVerdict {
   TextEncoding encoding = TextEncoding::cp437;
   size_t text_start = 0;  // bytes at the file's start that are not text (the mark)
+  /// Without a mark, how many bytes from the file's start the decision
+  /// looked at (16 KiB, 64 KiB or the whole of a shorter file): a line that
+  /// starts past them and looks like UTF-8 (looks_like_utf8) in a file read
+  /// as code page 437 tells that the file wants a byte order mark. 0 when a
+  /// mark decided.
+  size_t judged = 0;
 };
 
 /// Whether a head of ENCODING_SAMPLE bytes leaves the decision open: no byte

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace quiplet {
 namespace {
@@ -63,6 +64,20 @@ TEST(TextEncodingTest, TheByteOrderMarkIsNotText) {
   EXPECT_EQ(recognise_encoding("\xFE\xFF\0p").text_start, 2u);
   EXPECT_EQ(recognise_encoding("caf\xC3\xA9\n").text_start, 0u);
   EXPECT_EQ(recognise_encoding("\r\xEF\xBB\xBF").text_start, 0u);
+}
+
+TEST(TextEncodingTest, SaysHowMuchOfTheFileItJudged) {
+  const std::string ascii(ENCODING_SAMPLE, 'a');
+  const std::pair<std::string, size_t> cases[] = {
+      {"short\n", 6},
+      {ascii + std::string(ENCODING_WIDER_SAMPLE, 'b'), ENCODING_WIDER_SAMPLE},
+      {ascii.substr(1) + "\xC3\xA9" + std::string(ENCODING_WIDER_SAMPLE, 'b'), ENCODING_SAMPLE},
+      {"\xC3\xA9" + ascii, ENCODING_SAMPLE},
+      {"\xEF\xBB\xBF" + ascii, 0},
+  };
+  for (const auto& [sample, judged] : cases) {
+    EXPECT_EQ(recognise_encoding(sample).judged, judged) << sample.substr(0, 8);
+  }
 }
 
 TEST(TextEncodingTest, NamesEachEncoding) {
