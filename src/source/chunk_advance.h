@@ -46,8 +46,7 @@ inline uint64_t above_highest(uint64_t x) {
   if (feeds == 0) [[unlikely]] {
     partial = head - LINE_READ_LIMIT * long_read;
   }
-  return ReadTally{tally.reads + static_cast<uint64_t>(std::popcount(feeds)) + long_read, partial,
-                   tally.expect};
+  return ReadTally{tally.reads + static_cast<uint64_t>(std::popcount(feeds)) + long_read, partial};
 }
 
 /// Adds one chunk to the tally; false, with the tally unchanged, when the
@@ -63,15 +62,16 @@ inline uint64_t above_highest(uint64_t x) {
 }
 
 /// The bytes of a UTF-8 chunk by what they can start: every byte above 7Fh,
-/// those from C0h, from E0h and from F0h, and the lead bytes whose second
-/// byte has a narrower range or that start no character at all (C0h, C1h,
-/// E0h, EDh, F0h, F4h, F5h and up).
+/// those from C0h, from E0h and from F0h; C0h and C1h, which look like lead
+/// bytes but start nothing; and E0h, EDh and those from F0h, which narrow
+/// the range of the byte after them or start nothing (F5h and up).
 struct Utf8Masks {
   uint64_t high = 0;
   uint64_t from_c0 = 0;
   uint64_t from_e0 = 0;
   uint64_t from_f0 = 0;
-  uint64_t special = 0;
+  uint64_t c0_c1 = 0;
+  uint64_t narrowing = 0;
 };
 
 /// Whether every continuation byte of the chunk belongs to a well-formed
@@ -92,18 +92,18 @@ struct Utf8Masks {
   const uint64_t continuation = masks.high & ~masks.from_c0;
   const uint64_t called_for =
       carried | masks.from_c0 << 1 | masks.from_e0 << 2 | masks.from_f0 << 3;
-  if (continuation != called_for) {
+  // One branch for every way the chunk can be irregular: which way it is
+  // follows the text and would be guessed wrong often.
+  const auto first = static_cast<uint8_t>(bytes[0]);
+  const bool first_outside = (first < expect.low) | (first > expect.high);
+  if ((continuation != called_for) | (masks.c0_c1 != 0) |
+      ((expect.remaining != 0) & first_outside)) {
     return false;
   }
-  if (expect.remaining != 0) {
-    const auto first = static_cast<uint8_t>(bytes[0]);
-    if (first < expect.low || first > expect.high) {
-      return false;
-    }
-  }
   Utf8Expectation next;
-  for (uint64_t special = masks.special; special != 0; special &= special - 1) {
-    const int at = std::countr_zero(special);
+  // Such lead bytes are rare in text, so they are looked at one by one.
+  for (uint64_t narrowing = masks.narrowing; narrowing != 0; narrowing &= narrowing - 1) {
+    const int at = std::countr_zero(narrowing);
     const Utf8Lead lead = utf8_lead(static_cast<uint8_t>(bytes[at]));
     if (lead.length == 0) {
       return false;
@@ -119,10 +119,8 @@ struct Utf8Masks {
     }
   }
   const uint64_t runs_on = masks.from_c0 >> 63 | masks.from_e0 >> 62 | masks.from_f0 >> 61;
+  // The range of the next byte matters only while bytes are owed.
   next.remaining = static_cast<uint8_t>(std::popcount(runs_on));
-  if (next.remaining == 0) {
-    next = Utf8Expectation{};
-  }
   expect = next;
   *continuations = continuation;
   return true;
@@ -133,17 +131,18 @@ struct Utf8Masks {
 /// `limit`.
 [[gnu::always_inline]] inline bool tally_utf8_chunk(const char* bytes, uint64_t feeds,
                                                     uint64_t returns, const Utf8Masks& masks,
-                                                    uint64_t limit, ReadTally& tally) {
-  Utf8Expectation expect = tally.expect;
+                                                    uint64_t limit, ReadTally& tally,
+                                                    Utf8Expectation& expect) {
+  Utf8Expectation after = expect;
   uint64_t continuations = 0;
-  if (!utf8_chunk_regular(bytes, masks, expect, &continuations)) {
+  if (!utf8_chunk_regular(bytes, masks, after, &continuations)) {
     return false;
   }
   ReadTally next = advanced(feeds, returns | continuations, tally);
   if (next.reads >= limit) {
     return false;
   }
-  next.expect = expect;
+  expect = after;
   tally = next;
   return true;
 }

@@ -38,20 +38,18 @@ inline void add_utf8_masks(uint64_t word, unsigned shift, Utf8Masks& masks) {
   const uint64_t from_c0 = high & word << 1;
   const uint64_t from_e0 = from_c0 & word << 2;
   const uint64_t from_f0 = from_e0 & word << 3;
-  // F5h and up: 11110101, 11110110, 11110111 and 11111xxx.
-  const uint64_t from_f5 = from_f0 & (word << 4 | (word << 5 & (word << 6 | word << 7)));
-  const uint64_t narrow = byte_hits(word & ~EVERY_BYTE, '\xC0') | byte_hits(word, '\xE0') |
-                          byte_hits(word, '\xED') | byte_hits(word, '\xF0') |
-                          byte_hits(word, '\xF4');
   masks.high |= gather_high_bits(high) << shift;
   masks.from_c0 |= gather_high_bits(from_c0) << shift;
   masks.from_e0 |= gather_high_bits(from_e0) << shift;
   masks.from_f0 |= gather_high_bits(from_f0) << shift;
-  masks.special |= gather_high_bits((from_f5 | narrow) & HIGH_BITS) << shift;
+  masks.c0_c1 |= gather_high_bits(byte_hits(word & ~EVERY_BYTE, '\xC0')) << shift;
+  masks.narrowing |= gather_high_bits(byte_hits(word, '\xE0') | byte_hits(word, '\xED') | from_f0)
+                     << shift;
 }
 
 template <TextEncoding ENCODING>
-size_t tally_portable(const char* bytes, size_t size, uint64_t limit, ReadTally& result) {
+size_t tally_portable(const char* bytes, size_t size, uint64_t limit, ReadTally& result,
+                      Utf8Expectation& expect) {
   ReadTally tally = result;
   size_t done = 0;
   for (; size - done >= TALLY_CHUNK; done += TALLY_CHUNK) {
@@ -79,7 +77,7 @@ size_t tally_portable(const char* bytes, size_t size, uint64_t limit, ReadTally&
       break;
     }
     if constexpr (ENCODING == TextEncoding::utf8) {
-      if (!tally_utf8_chunk(bytes + done, feeds, returns, masks, limit, tally)) {
+      if (!tally_utf8_chunk(bytes + done, feeds, returns, masks, limit, tally, expect)) {
         break;
       }
     } else if (!tally_chunk(feeds, returns, limit, tally)) {
@@ -103,27 +101,27 @@ TallyKernel widest_available() {
 
 template <TextEncoding ENCODING>
 size_t tally_in(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                TallyKernel kernel) {
+                Utf8Expectation& expect, TallyKernel kernel) {
   switch (kernel) {
 #if defined(__x86_64__)
     case TallyKernel::avx2:
-      return tally_chunks_avx2(bytes, size, limit, tally, ENCODING);
+      return tally_chunks_avx2(bytes, size, limit, tally, expect, ENCODING);
     case TallyKernel::sse2:
-      return tally_chunks_sse2(bytes, size, limit, tally, ENCODING);
+      return tally_chunks_sse2(bytes, size, limit, tally, expect, ENCODING);
 #endif
     default:
-      return tally_portable<ENCODING>(bytes, size, limit, tally);
+      return tally_portable<ENCODING>(bytes, size, limit, tally, expect);
   }
 }
 
 }  // namespace
 
 size_t tally_chunks(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                    TextEncoding encoding, TallyKernel kernel) {
+                    Utf8Expectation& expect, TextEncoding encoding, TallyKernel kernel) {
   // Code page 437 keeps the kernels it always had; UTF-8 only adds a mask.
   return encoding == TextEncoding::utf8
-             ? tally_in<TextEncoding::utf8>(bytes, size, limit, tally, kernel)
-             : tally_in<TextEncoding::cp437>(bytes, size, limit, tally, kernel);
+             ? tally_in<TextEncoding::utf8>(bytes, size, limit, tally, expect, kernel)
+             : tally_in<TextEncoding::cp437>(bytes, size, limit, tally, expect, kernel);
 }
 
 TallyKernel widest_tally_kernel() {

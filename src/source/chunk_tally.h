@@ -25,13 +25,13 @@ struct Utf8Expectation {
   uint8_t high = 0xBF;
 };
 
-/// Where a scan stands between chunks: the line reads completed, the
-/// characters taken so far by the read in progress (always under 79), and
-/// in UTF-8 the character that runs on into the next chunk.
+/// Where a scan stands between chunks: the line reads completed, and the
+/// characters taken so far by the read in progress (always under 79). In
+/// UTF-8 a Utf8Expectation beside it holds the character that runs on into
+/// the next chunk.
 struct ReadTally {
   uint64_t reads = 0;
   uint64_t partial = 0;
-  Utf8Expectation expect{};
 };
 
 enum class TallyKernel { portable, sse2, avx2 };
@@ -49,7 +49,7 @@ const char* tally_kernel_name(TallyKernel kernel);
 /// Returns the bytes consumed, a multiple of 64.
 /// `kernel` must be one this processor can run.
 size_t tally_chunks(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                    TextEncoding encoding, TallyKernel kernel);
+                    Utf8Expectation& expect, TextEncoding encoding, TallyKernel kernel);
 
 /// The widest kernel this processor runs: what a scanner takes unless told
 /// otherwise.

@@ -75,27 +75,26 @@ inline Utf8Masks utf8_masks_sse2(const char* at) {
   if (masks.high == 0) {
     return masks;
   }
-  // As signed bytes, C0h and up are above -65, E0h above -33, F0h above -17
-  // and F5h above -12; ASCII is above them all and is masked off by `high`.
-  const __m128i fe = _mm_set1_epi8(static_cast<char>(0xFE));
+  // As signed bytes, C0h and up are above -65, C2h above -63, E0h above -33
+  // and F0h above -17; ASCII is above them all and is masked off by `high`.
+  uint64_t from_c2 = 0;
   for (size_t part = 0; part < 4; ++part) {
     const __m128i v = parts[part];
     const unsigned shift = static_cast<unsigned>(part * 16);
     masks.from_c0 |= bits_16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-65))) << shift;
+    from_c2 |= bits_16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63))) << shift;
     masks.from_e0 |= bits_16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33))) << shift;
     masks.from_f0 |= bits_16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17))) << shift;
-    __m128i special = _mm_cmpeq_epi8(_mm_and_si128(v, fe), _mm_set1_epi8(static_cast<char>(0xC0)));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED))));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF0))));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF4))));
-    special = _mm_or_si128(special, _mm_cmpgt_epi8(v, _mm_set1_epi8(-12)));
-    masks.special |= bits_16(special) << shift;
+    masks.narrowing |=
+        bits_16(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))),
+                             _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED)))))
+        << shift;
   }
+  masks.c0_c1 = masks.from_c0 & ~from_c2 & masks.high;
   masks.from_c0 &= masks.high;
   masks.from_e0 &= masks.high;
   masks.from_f0 &= masks.high;
-  masks.special &= masks.high;
+  masks.narrowing |= masks.from_f0;
   return masks;
 }
 
@@ -104,10 +103,10 @@ inline Utf8Masks utf8_masks_sse2(const char* at) {
 template <TextEncoding ENCODING, typename MakeUtf8Masks>
 [[gnu::always_inline]] inline bool tally_masked_chunk(const char* at, uint64_t feeds,
                                                       uint64_t returns, uint64_t limit,
-                                                      ReadTally& tally,
+                                                      ReadTally& tally, Utf8Expectation& expect,
                                                       MakeUtf8Masks make_utf8_masks) {
   if constexpr (ENCODING == TextEncoding::utf8) {
-    return tally_utf8_chunk(at, feeds, returns, make_utf8_masks(at), limit, tally);
+    return tally_utf8_chunk(at, feeds, returns, make_utf8_masks(at), limit, tally, expect);
   } else {
     return tally_chunk(feeds, returns, limit, tally);
   }
@@ -116,12 +115,13 @@ template <TextEncoding ENCODING, typename MakeUtf8Masks>
 /// Tallies a group that holds no Ctrl-Z; false, with the tally unchanged,
 /// when it holds one or a chunk of it must be settled a byte at a time.
 template <TextEncoding ENCODING>
-inline bool tally_group_sse2(const char* bytes, ReadTally& tally) {
+inline bool tally_group_sse2(const char* bytes, ReadTally& tally, Utf8Expectation& expect) {
   const __m128i feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8(CARRIAGE_RETURN);
   const __m128i stop = _mm_set1_epi8(END_OF_TEXT);
   __m128i stops = _mm_setzero_si128();
   ReadTally next = tally;
+  Utf8Expectation carried = expect;
   bool regular = true;
   // The group's reads stay below the limit, so only a UTF-8 chunk to decode
   // byte by byte can refuse.
@@ -134,8 +134,8 @@ inline bool tally_group_sse2(const char* bytes, ReadTally& tally) {
     uint64_t returns = half_mask_sse2(at, carriage_return) |
                        uint64_t{half_mask_sse2(at + 32, carriage_return)} << 32;
     if constexpr (ENCODING == TextEncoding::utf8) {
-      regular =
-          regular && tally_utf8_chunk(at, feeds, returns, utf8_masks_sse2(at), UINT64_MAX, next);
+      regular = regular && tally_utf8_chunk(at, feeds, returns, utf8_masks_sse2(at), UINT64_MAX,
+                                            next, carried);
     } else {
       next = advanced(feeds, returns, next);
     }
@@ -144,11 +144,13 @@ inline bool tally_group_sse2(const char* bytes, ReadTally& tally) {
     return false;
   }
   tally = next;
+  expect = carried;
   return true;
 }
 
 template <TextEncoding ENCODING>
-inline bool tally_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& tally) {
+inline bool tally_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& tally,
+                                 Utf8Expectation& expect) {
   const __m128i feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8(CARRIAGE_RETURN);
   const __m128i stop = _mm_set1_epi8(END_OF_TEXT);
@@ -162,15 +164,24 @@ inline bool tally_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& t
   uint64_t feeds = half_mask_sse2(bytes, feed) | uint64_t{half_mask_sse2(bytes + 32, feed)} << 32;
   uint64_t returns = half_mask_sse2(bytes, carriage_return) |
                      uint64_t{half_mask_sse2(bytes + 32, carriage_return)} << 32;
-  return tally_masked_chunk<ENCODING>(bytes, feeds, returns, limit, tally, utf8_masks_sse2);
+  return tally_masked_chunk<ENCODING>(bytes, feeds, returns, limit, tally, expect, utf8_masks_sse2);
 }
 
 template <TextEncoding ENCODING>
-size_t tally_sse2(const char* bytes, size_t size, uint64_t limit, ReadTally& result) {
+size_t tally_sse2(const char* bytes, size_t size, uint64_t limit, ReadTally& result,
+                  Utf8Expectation& expect) {
   ReadTally tally = result;
-  size_t done = tally_in_groups(bytes, size, limit, tally, tally_group_sse2<ENCODING>,
-                                tally_one_chunk_sse2<ENCODING>);
+  Utf8Expectation carried = expect;
+  size_t done = tally_in_groups(
+      bytes, size, limit, tally,
+      [&carried](const char* at, ReadTally& t) {
+        return tally_group_sse2<ENCODING>(at, t, carried);
+      },
+      [&carried](const char* at, uint64_t most, ReadTally& t) {
+        return tally_one_chunk_sse2<ENCODING>(at, most, t, carried);
+      });
   result = tally;
+  expect = carried;
   return done;
 }
 
@@ -195,16 +206,6 @@ QUIPLET_AVX2 inline Utf8Masks utf8_masks_avx2(__m256i low, __m256i high) {
   if (masks.high == 0) {
     return masks;
   }
-  const __m256i fe = _mm256_set1_epi8(static_cast<char>(0xFE));
-  auto special = [&](__m256i v) QUIPLET_AVX2 {
-    __m256i hits =
-        _mm256_cmpeq_epi8(_mm256_and_si256(v, fe), _mm256_set1_epi8(static_cast<char>(0xC0)));
-    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE0))));
-    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xED))));
-    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF0))));
-    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF4))));
-    return bits_32(_mm256_or_si256(hits, _mm256_cmpgt_epi8(v, _mm256_set1_epi8(-12))));
-  };
   auto above = [&](char bound) QUIPLET_AVX2 {
     const __m256i b = _mm256_set1_epi8(bound);
     return bits_32(_mm256_cmpgt_epi8(low, b)) | bits_32(_mm256_cmpgt_epi8(high, b)) << 32;
@@ -212,19 +213,29 @@ QUIPLET_AVX2 inline Utf8Masks utf8_masks_avx2(__m256i low, __m256i high) {
   masks.from_c0 = above(-65) & masks.high;
   masks.from_e0 = above(-33) & masks.high;
   masks.from_f0 = above(-17) & masks.high;
-  masks.special = (special(low) | special(high) << 32) & masks.high;
+  masks.c0_c1 = masks.from_c0 & ~above(-63);
+  auto either = [&](char first, char second) QUIPLET_AVX2 {
+    auto hits = [&](__m256i v) QUIPLET_AVX2 {
+      return bits_32(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(first)),
+                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8(second))));
+    };
+    return hits(low) | hits(high) << 32;
+  };
+  masks.narrowing = either(static_cast<char>(0xE0), static_cast<char>(0xED)) | masks.from_f0;
   return masks;
 }
 
 /// Tallies a group that holds no Ctrl-Z; false, with the tally unchanged,
 /// when it holds one or a chunk of it must be settled a byte at a time.
 template <TextEncoding ENCODING>
-QUIPLET_AVX2 inline bool tally_group_avx2(const char* bytes, ReadTally& tally) {
+QUIPLET_AVX2 inline bool tally_group_avx2(const char* bytes, ReadTally& tally,
+                                          Utf8Expectation& expect) {
   const __m256i feed = _mm256_set1_epi8('\n');
   const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
   const __m256i stop = _mm256_set1_epi8(END_OF_TEXT);
   __m256i stops = _mm256_setzero_si256();
   ReadTally next = tally;
+  Utf8Expectation carried = expect;
   bool regular = true;
   for (size_t chunk = 0; chunk < GROUP_CHUNKS; ++chunk) {
     const char* at = bytes + chunk * TALLY_CHUNK;
@@ -236,8 +247,8 @@ QUIPLET_AVX2 inline bool tally_group_avx2(const char* bytes, ReadTally& tally) {
     uint64_t returns = half_mask_avx2(low, carriage_return) |
                        uint64_t{half_mask_avx2(high, carriage_return)} << 32;
     if constexpr (ENCODING == TextEncoding::utf8) {
-      regular = regular &&
-                tally_utf8_chunk(at, feeds, returns, utf8_masks_avx2(low, high), UINT64_MAX, next);
+      regular = regular && tally_utf8_chunk(at, feeds, returns, utf8_masks_avx2(low, high),
+                                            UINT64_MAX, next, carried);
     } else {
       next = advanced(feeds, returns, next);
     }
@@ -246,11 +257,13 @@ QUIPLET_AVX2 inline bool tally_group_avx2(const char* bytes, ReadTally& tally) {
     return false;
   }
   tally = next;
+  expect = carried;
   return true;
 }
 
 template <TextEncoding ENCODING>
-QUIPLET_AVX2 inline bool tally_one_chunk_avx2(const char* bytes, uint64_t limit, ReadTally& tally) {
+QUIPLET_AVX2 inline bool tally_one_chunk_avx2(const char* bytes, uint64_t limit, ReadTally& tally,
+                                              Utf8Expectation& expect) {
   const __m256i feed = _mm256_set1_epi8('\n');
   const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
   const __m256i stop = _mm256_set1_epi8(END_OF_TEXT);
@@ -264,15 +277,22 @@ QUIPLET_AVX2 inline bool tally_one_chunk_avx2(const char* bytes, uint64_t limit,
   uint64_t returns =
       half_mask_avx2(low, carriage_return) | uint64_t{half_mask_avx2(high, carriage_return)} << 32;
   auto masks = [&](const char*) QUIPLET_AVX2 { return utf8_masks_avx2(low, high); };
-  return tally_masked_chunk<ENCODING>(bytes, feeds, returns, limit, tally, masks);
+  return tally_masked_chunk<ENCODING>(bytes, feeds, returns, limit, tally, expect, masks);
 }
 
 template <TextEncoding ENCODING>
-QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, ReadTally& result) {
+QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, ReadTally& result,
+                               Utf8Expectation& expect) {
   ReadTally tally = result;
-  size_t done = tally_in_groups(bytes, size, limit, tally, tally_group_avx2<ENCODING>,
-                                tally_one_chunk_avx2<ENCODING>);
+  Utf8Expectation carried = expect;
+  size_t done = tally_in_groups(
+      bytes, size, limit, tally,
+      [&carried](const char* at, ReadTally& t)
+          QUIPLET_AVX2 { return tally_group_avx2<ENCODING>(at, t, carried); },
+      [&carried](const char* at, uint64_t most, ReadTally& t)
+          QUIPLET_AVX2 { return tally_one_chunk_avx2<ENCODING>(at, most, t, carried); });
   result = tally;
+  expect = carried;
   return done;
 }
 
@@ -281,17 +301,17 @@ QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, R
 }  // namespace
 
 size_t tally_chunks_sse2(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                         TextEncoding encoding) {
+                         Utf8Expectation& expect, TextEncoding encoding) {
   return encoding == TextEncoding::utf8
-             ? tally_sse2<TextEncoding::utf8>(bytes, size, limit, tally)
-             : tally_sse2<TextEncoding::cp437>(bytes, size, limit, tally);
+             ? tally_sse2<TextEncoding::utf8>(bytes, size, limit, tally, expect)
+             : tally_sse2<TextEncoding::cp437>(bytes, size, limit, tally, expect);
 }
 
 size_t tally_chunks_avx2(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                         TextEncoding encoding) {
+                         Utf8Expectation& expect, TextEncoding encoding) {
   return encoding == TextEncoding::utf8
-             ? tally_avx2<TextEncoding::utf8>(bytes, size, limit, tally)
-             : tally_avx2<TextEncoding::cp437>(bytes, size, limit, tally);
+             ? tally_avx2<TextEncoding::utf8>(bytes, size, limit, tally, expect)
+             : tally_avx2<TextEncoding::cp437>(bytes, size, limit, tally, expect);
 }
 
 }  // namespace quiplet

@@ -208,10 +208,11 @@ SkippedReads skip_reads_in(TaglineFile& file, uint64_t limit) {
   // starts empty; reads cut a line every 79 characters counted from its
   // start, whichever block they fall in.
   ReadTally tally;
+  Utf8Expectation expect;  // UTF-8: the character that runs on past a chunk or block
   while (tally.reads < limit && has_bytes(file)) {
     const char* bytes = block_data(scanner);
     scanner.position += tally_chunks(bytes + scanner.position, scanner.end - scanner.position,
-                                     limit, tally, ENCODING, scanner.kernel);
+                                     limit, tally, expect, ENCODING, scanner.kernel);
     // The chunk the tally stopped in front of (it holds a Ctrl-Z or the
     // limit's read), or the block's last bytes, a byte at a time.
     size_t stop = std::min(scanner.end, scanner.position + TALLY_CHUNK);
@@ -226,7 +227,7 @@ SkippedReads skip_reads_in(TaglineFile& file, uint64_t limit) {
         continue;
       }
       if constexpr (ENCODING == TextEncoding::utf8) {
-        if (!starts_character(tally.expect, static_cast<uint8_t>(c))) {
+        if (!starts_character(expect, static_cast<uint8_t>(c))) {
           continue;
         }
       }
@@ -241,7 +242,7 @@ SkippedReads skip_reads_in(TaglineFile& file, uint64_t limit) {
   }
   if constexpr (ENCODING == TextEncoding::utf8) {
     if (tally.reads == limit) {
-      take_rest_of_character(file, tally.expect);
+      take_rest_of_character(file, expect);
     }
   }
   SkippedReads skipped{tally.reads, false};
