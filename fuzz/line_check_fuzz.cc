@@ -7,13 +7,15 @@
 //
 // Input: one byte of settings (bit 0 write the text's bytes as UTF-8
 // characters, by the rules of utf8_text; bits 1-3 the scanner's block
-// size), then the tagline file's bytes (at most 4 KB).
+// size; bits 4-5 a byte order mark in front: none, UTF-8, UTF-16 LE or
+// UTF-16 BE), then the tagline file's bytes (at most 4 KB).
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -23,6 +25,7 @@
 #include "source/random.h"
 #include "source/reference_text.h"
 #include "source/tagline_file.h"
+#include "source/text_encoding.h"
 
 namespace quiplet {
 namespace {
@@ -36,9 +39,33 @@ size_t trimmed_size(const std::string& read) {
   return length == 0 ? 0 : length - 1;
 }
 
-uint64_t editor_lines(const std::string& text) {
-  auto feeds = static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
-  return feeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
+constexpr std::string_view MARKS[] = {"", BYTE_ORDER_MARK, UTF16_LE_MARK, UTF16_BE_MARK};
+
+/// Lines as an editor counts them: in UTF-16 by code units, where a line of
+/// nothing but carriage returns (dropped) is no line, nor is the mark.
+uint64_t editor_lines(const std::string& text, TextEncoding encoding) {
+  if (encoding != TextEncoding::utf16_le && encoding != TextEncoding::utf16_be) {
+    auto feeds = static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+    return feeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
+  }
+  uint64_t lines = 0;
+  bool open = false;
+  for (size_t at = 2; at < text.size(); at += 2) {
+    if (at + 1 == text.size()) {
+      open = true;  // an odd last byte
+      break;
+    }
+    auto first = static_cast<uint8_t>(text[at]);
+    auto second = static_cast<uint8_t>(text[at + 1]);
+    uint32_t unit = encoding == TextEncoding::utf16_le ? first | second << 8 : first << 8 | second;
+    if (unit == '\n') {
+      ++lines;
+      open = false;
+    } else if (unit != '\r') {
+      open = true;
+    }
+  }
+  return lines + (open ? 1 : 0);
 }
 
 }  // namespace
@@ -52,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((settings & 1) != 0) {
     text = utf8_text(text);
   }
+  text.insert(0, MARKS[(settings >> 4) & 3]);
   MemoryFileSystem files;
   files.add_file("taglines.txt", text);
   TaglineFile file{files.open_input("taglines.txt"), static_cast<uint32_t>(text.size()),
@@ -74,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   expect_equal(summary.taglines, taglines, "the taglines that can show are the model's");
   expect(summary.encoding == model.encoding(), "the encoding is the model's");
-  expect_equal(summary.lines, editor_lines(text), "the lines are those an editor counts");
+  expect_equal(summary.lines, editor_lines(text, model.encoding()),
+               "the lines are those an editor counts");
   uint64_t lines_reported = 0;
   for (size_t i = 0; i < fault_lines.size(); ++i) {
     lines_reported += fault_ends[i] - fault_lines[i] + 1;

@@ -4,14 +4,19 @@
 // Input: one byte of settings (bits 0-2 the scanner's block size, bit 3 take
 // the line count from the input rather than the count, as an out-of-date
 // cache record would, bit 4 write the text's bytes as UTF-8 characters,
-// bit 5 put a UTF-8 head of about the encoding sample's size in front, with
-// bits 6-7 moving its end by a byte or three), four bytes of the clock's
-// start (little-endian), two bytes of that line count, then the tagline
-// file's bytes (at most 4 KB).
+// bits 5-6 put a byte order mark in front: none, UTF-8, UTF-16 LE or
+// UTF-16 BE; bit 7 with no mark puts a head of plain ASCII of about the
+// first look's size in front instead, its end moved by bits 0-1), four bytes
+// of the clock's start (little-endian), two bytes of that line count, then
+// the tagline file's bytes (at most 1 KB: enough for every boundary of
+// line reads, chunks and groups, and small enough for thousands of runs a
+// second).
 //
 // Bit 4 makes texts that are mostly well-formed UTF-8, so that the file is
-// read as UTF-8 at all; bit 5 lets whatever follows the head, stray bytes
-// and cut characters included, be read as UTF-8 too.
+// read as UTF-8 at all; the UTF-8 mark lets stray bytes and cut characters
+// be read as UTF-8 too, and the UTF-16 marks make any bytes code units. The
+// ASCII head makes the encoding be decided from the bytes after it, up to
+// the wider look. Inputs stay small, so that thousands run a second.
 //
 // An out-of-date count can leave one short line among 32,767 picks; the
 // draw then works out the picks of the seconds to come until one can be
@@ -22,6 +27,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -38,21 +45,77 @@
 namespace quiplet {
 namespace {
 
-constexpr size_t TEXT_LIMIT = 4096;
+constexpr size_t TEXT_LIMIT = 1024;
 // Small blocks put every boundary case of the scanner within a short input.
 constexpr size_t BLOCK_SIZES[] = {1, 2, 3, 7, 64, 79, 80, BLOCK_SIZE};
 
-/// Well-formed UTF-8 ending `shift` bytes short of the sample's end or up
-/// to three past it: lines of 70 characters, which can all be drawn, so
-/// that a draw seldom waits and the model has few line reads to keep.
-std::string utf8_head(int shift) {
-  std::string head = "\xC3\xA9";
-  size_t size = ENCODING_SAMPLE - 3 + static_cast<size_t>(shift);
+/// Plain ASCII ending two bytes short of the first look's end or up to one
+/// past it: lines of 70 characters, which can all be drawn, so that a draw
+/// seldom waits, and a last line ending exactly there.
+std::string ascii_head(int shift) {
+  std::string head;
+  size_t size = ENCODING_SAMPLE - 2 + static_cast<size_t>(shift);
   while (head.size() < size) {
-    head += head.size() % 71 == 70 ? '\n' : 'h';
+    head += head.size() % 71 == 70 || head.size() + 1 == size ? '\n' : 'h';
   }
   return head;
 }
+
+/// The model of a text made of a head of plain ASCII lines and a tail:
+/// the head's line reads are its lines, so only the tail goes through the
+/// byte-at-a-time model (decoded as the whole file's start decides), which
+/// keeps a run with a head of 16 KiB quick.
+class SlicedModel {
+ public:
+  SlicedModel(const std::string& head, const std::string& text)
+      : tail_(text.substr(head.size()), verdict_of(head, text)) {
+    for (size_t start = 0; start < head.size();) {
+      size_t end = head.find('\n', start) + 1;
+      head_reads_.push_back(head.substr(start, end - start));
+      start = end;
+    }
+  }
+
+  TextEncoding encoding() const { return tail_.encoding(); }
+
+  std::vector<std::string> all_reads() {
+    std::vector<std::string> reads = head_reads_;
+    for (std::string& read : tail_.all_reads()) {
+      reads.push_back(std::move(read));
+    }
+    return reads;
+  }
+
+  uint16_t count() {
+    return static_cast<uint16_t>(std::min<uint64_t>(head_reads_.size() + tail_.count(), 65535));
+  }
+
+  std::string buffer_after(uint32_t pick) {
+    if (pick <= head_reads_.size()) {
+      return pick == 0 ? "" : head_reads_[pick - 1];
+    }
+    std::string buffer = tail_.buffer_after(pick - static_cast<uint32_t>(head_reads_.size()));
+    if (tail_.all_reads().empty() && !head_reads_.empty()) {
+      return head_reads_.back();  // a read that finds nothing leaves the buffer as it was
+    }
+    return buffer;
+  }
+
+ private:
+  static EncodingVerdict verdict_of(const std::string& head, const std::string& text) {
+    if (head.empty()) {
+      return recognise_encoding(std::string_view(text).substr(0, ENCODING_WIDER_SAMPLE));
+    }
+    // The head holds no mark, so the tail starts straight with text.
+    return EncodingVerdict{
+        recognise_encoding(std::string_view(text).substr(0, ENCODING_WIDER_SAMPLE)).encoding, 0};
+  }
+
+  std::vector<std::string> head_reads_;
+  ReferenceText tail_;
+};
+
+constexpr std::string_view MARKS[] = {"", BYTE_ORDER_MARK, UTF16_LE_MARK, UTF16_BE_MARK};
 
 /// What the draw shows for a line read: up to its first NUL, less one byte.
 std::string trimmed(const std::string& buffer) {
@@ -62,7 +125,7 @@ std::string trimmed(const std::string& buffer) {
 /// Whether some pick the generator can make yields a short enough tagline.
 /// Picks past the last line read all show the same buffer as the one just
 /// past it, so no more than reads + 1 picks need looking at.
-bool model_drawable(ReferenceText& model, size_t reads, uint16_t line_count) {
+bool model_drawable(SlicedModel& model, size_t reads, uint16_t line_count) {
   uint32_t last = std::min<uint32_t>({line_count, RANDOM_MAX, static_cast<uint32_t>(reads + 1)});
   for (uint32_t pick = 1; pick <= last; ++pick) {
     if (trimmed(model.buffer_after(pick)).size() <= TAGLINE_LIMIT) {
@@ -97,7 +160,7 @@ bool model_fits(const std::vector<std::string>& reads, uint32_t pick) {
   return trimmed(buffer.substr(0, buffer.find('\0'))).size() <= TAGLINE_LIMIT;
 }
 
-void check_draw(TaglineFile& file, ReferenceText& model, const std::vector<std::string>& reads,
+void check_draw(TaglineFile& file, SlicedModel& model, const std::vector<std::string>& reads,
                 uint16_t line_count, uint32_t start) {
   ManualClock clock(start);
   const std::optional<DrawnTagline> drawn = draw_tagline(file, line_count, clock).drawn;
@@ -140,10 +203,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((settings & 16) != 0) {
     text = utf8_text(text);
   }
-  bool long_head = (settings & 32) != 0;
-  if (long_head) {
-    text = utf8_head(settings >> 6) + text;
-  }
+  const std::string_view mark = MARKS[(settings >> 5) & 3];
+  bool long_head = mark.empty() && (settings & 128) != 0;
+  const std::string head = long_head ? ascii_head(settings & 3) : "";
+  text.insert(0, head);
+  text.insert(0, mark);
 
   MemoryFileSystem files;
   files.add_file("taglines.txt", text);
@@ -161,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        TextScanner(block)};
   }
 
-  ReferenceText model(text);
+  SlicedModel model(head, text);
   std::vector<std::string> reads = model.all_reads();
   uint16_t counted = count_lines(*file).value_or(0);
   expect_equal(counted, model.count(), "count_lines agrees with the model");

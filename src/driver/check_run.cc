@@ -153,16 +153,6 @@ constexpr GroupWords GROUP_WORDS[] = {
 };
 constexpr size_t GROUPS = std::size(GROUP_WORDS);
 
-std::string_view encoding_name(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::utf8:
-      return "UTF-8";
-    case TextEncoding::cp437:
-      break;
-  }
-  return "code page 437";
-}
-
 std::string_view hint_words(EncodingHint hint) {
   switch (hint) {
     case EncodingHint::utf8_later:

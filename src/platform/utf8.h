@@ -17,6 +17,37 @@ constexpr bool is_utf8_continuation(uint8_t byte) {
   return (byte & 0xC0) == 0x80;
 }
 
+/// What a lead byte promises: the length of the character it starts (0 for
+/// a byte that starts none: a continuation byte, C0, C1, F5 to FF) and the
+/// range its second byte must lie in, which rules out overlong forms,
+/// surrogates and code points past U+10FFFF.
+struct Utf8Lead {
+  uint8_t length = 0;
+  uint8_t second_low = 0x80;
+  uint8_t second_high = 0xBF;
+};
+
+constexpr Utf8Lead utf8_lead(uint8_t byte) {
+  if (byte < 0x80) {
+    return {1, 0x80, 0xBF};
+  }
+  if (byte < 0xC2) {
+    return {0, 0x80, 0xBF};
+  }
+  if (byte < 0xE0) {
+    return {2, 0x80, 0xBF};
+  }
+  if (byte < 0xF0) {
+    return {3, static_cast<uint8_t>(byte == 0xE0 ? 0xA0 : 0x80),
+            static_cast<uint8_t>(byte == 0xED ? 0x9F : 0xBF)};
+  }
+  if (byte < 0xF5) {
+    return {4, static_cast<uint8_t>(byte == 0xF0 ? 0x90 : 0x80),
+            static_cast<uint8_t>(byte == 0xF4 ? 0x8F : 0xBF)};
+  }
+  return {0, 0x80, 0xBF};
+}
+
 /// The code point of `sequence` when it is exactly one well-formed UTF-8
 /// character: the shortest form, no surrogate, at most U+10FFFF. Nothing
 /// for anything else, a lone continuation byte or a cut sequence included.
@@ -64,5 +95,12 @@ enum class PieceEnd { text_end, cut };
 /// is passed over when its bytes so far could begin a well-formed one; it
 /// is no evidence of UTF-8 either way.
 Utf8Reading read_as_utf8(std::string_view piece, PieceEnd end);
+
+/// Whether a whole line's bytes are well-formed UTF-8 holding at least one
+/// character of two or more bytes: what a line of a file read as code page
+/// 437 looks like when it was written as UTF-8.
+inline bool looks_like_utf8(std::string_view line) {
+  return read_as_utf8(line, PieceEnd::text_end) == Utf8Reading::multibyte;
+}
 
 }  // namespace quiplet

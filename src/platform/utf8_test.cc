@@ -70,5 +70,17 @@ TEST(Utf8Test, ReadsPiecesOfText) {
   }
 }
 
+// What --check asks of a line of a file read as code page 437.
+TEST(Utf8Test, TellsLinesThatLookLikeUtf8) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"caf\xC3\xA9\n", true},       {"plain\n", false},
+      {"caf\x82\n", false},          {"\xC3\xB4 \xCD\xB8", true},  // ├┤ and ═╕ pair up
+      {"caf\xC3\xA9 \x82\n", false}, {"caf\xC3", false},
+  };
+  for (const auto& [line, looks] : cases) {
+    EXPECT_EQ(looks_like_utf8(line), looks) << testing::PrintToString(std::string(line));
+  }
+}
+
 }  // namespace
 }  // namespace quiplet

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/utf8.h"
 #include "source/chunk_tally.h"
 #include "source/text_scanner.h"
 
@@ -56,6 +57,92 @@ inline uint64_t above_highest(uint64_t x) {
   if (next.reads >= limit) {
     return false;
   }
+  tally = next;
+  return true;
+}
+
+/// The bytes of a UTF-8 chunk by what they can start: every byte above 7Fh,
+/// those from C0h, from E0h and from F0h; C0h and C1h, which look like lead
+/// bytes but start nothing; and E0h, EDh and those from F0h, which narrow
+/// the range of the byte after them or start nothing (F5h and up).
+struct Utf8Masks {
+  uint64_t high = 0;
+  uint64_t from_c0 = 0;
+  uint64_t from_e0 = 0;
+  uint64_t from_f0 = 0;
+  uint64_t c0_c1 = 0;
+  uint64_t narrowing = 0;
+};
+
+/// Whether every continuation byte of the chunk belongs to a well-formed
+/// character and every character that starts in it is well formed as far
+/// as the chunk goes: then its characters are exactly its bytes that are
+/// not continuation bytes (nor carriage returns), as the masks count them.
+/// On success `expect` becomes the character that runs on past the chunk
+/// and `*continuations` the mask of continuation bytes; on failure nothing
+/// changes and the caller decodes the chunk a byte at a time.
+[[gnu::always_inline]] inline bool utf8_chunk_regular(const char* bytes, const Utf8Masks& masks,
+                                                      Utf8Expectation& expect,
+                                                      uint64_t* continuations) {
+  if ((masks.high | expect.remaining) == 0) [[likely]] {
+    *continuations = 0;
+    return true;
+  }
+  const uint64_t carried = (uint64_t{1} << expect.remaining) - 1;
+  const uint64_t continuation = masks.high & ~masks.from_c0;
+  const uint64_t called_for =
+      carried | masks.from_c0 << 1 | masks.from_e0 << 2 | masks.from_f0 << 3;
+  // One branch for every way the chunk can be irregular: which way it is
+  // follows the text and would be guessed wrong often.
+  const auto first = static_cast<uint8_t>(bytes[0]);
+  const bool first_outside = (first < expect.low) | (first > expect.high);
+  if ((continuation != called_for) | (masks.c0_c1 != 0) |
+      ((expect.remaining != 0) & first_outside)) {
+    return false;
+  }
+  Utf8Expectation next;
+  // Such lead bytes are rare in text, so they are looked at one by one.
+  for (uint64_t narrowing = masks.narrowing; narrowing != 0; narrowing &= narrowing - 1) {
+    const int at = std::countr_zero(narrowing);
+    const Utf8Lead lead = utf8_lead(static_cast<uint8_t>(bytes[at]));
+    if (lead.length == 0) {
+      return false;
+    }
+    if (at == 63) {
+      next.low = lead.second_low;
+      next.high = lead.second_high;
+    } else {
+      const auto second = static_cast<uint8_t>(bytes[at + 1]);
+      if (second < lead.second_low || second > lead.second_high) {
+        return false;
+      }
+    }
+  }
+  const uint64_t runs_on = masks.from_c0 >> 63 | masks.from_e0 >> 62 | masks.from_f0 >> 61;
+  // The range of the next byte matters only while bytes are owed.
+  next.remaining = static_cast<uint8_t>(std::popcount(runs_on));
+  expect = next;
+  *continuations = continuation;
+  return true;
+}
+
+/// tally_chunk for a UTF-8 chunk: false, with the tally unchanged, when the
+/// chunk needs decoding a byte at a time or would bring the tally to
+/// `limit`.
+[[gnu::always_inline]] inline bool tally_utf8_chunk(const char* bytes, uint64_t feeds,
+                                                    uint64_t returns, const Utf8Masks& masks,
+                                                    uint64_t limit, ReadTally& tally,
+                                                    Utf8Expectation& expect) {
+  Utf8Expectation after = expect;
+  uint64_t continuations = 0;
+  if (!utf8_chunk_regular(bytes, masks, after, &continuations)) {
+    return false;
+  }
+  ReadTally next = advanced(feeds, returns | continuations, tally);
+  if (next.reads >= limit) {
+    return false;
+  }
+  expect = after;
   tally = next;
   return true;
 }

@@ -15,8 +15,20 @@ namespace quiplet {
 
 constexpr size_t TALLY_CHUNK = 64;
 
+/// In UTF-8, the continuation bytes the character in progress still takes:
+/// a character is counted at its lead byte, and the bytes that may follow
+/// it are passed over; the first of them must lie from `low` to `high`.
+/// Any other byte ends the character (cut) and counts on its own.
+struct Utf8Expectation {
+  uint8_t remaining = 0;
+  uint8_t low = 0x80;
+  uint8_t high = 0xBF;
+};
+
 /// Where a scan stands between chunks: the line reads completed, and the
-/// characters taken so far by the read in progress (always under 79).
+/// characters taken so far by the read in progress (always under 79). In
+/// UTF-8 a Utf8Expectation beside it holds the character that runs on into
+/// the next chunk.
 struct ReadTally {
   uint64_t reads = 0;
   uint64_t partial = 0;
@@ -28,15 +40,16 @@ enum class TallyKernel { portable, sse2, avx2 };
 const char* tally_kernel_name(TallyKernel kernel);
 
 /// Tallies the line reads of the whole 64-byte chunks at the head of
-/// `bytes` (raw text: carriage returns, and in UTF-8 continuation bytes,
-/// are passed over as not characters). Stops in
-/// front of the first chunk that holds a Ctrl-Z or that would bring
-/// `tally.reads` up to `limit`, so that the caller can settle such a chunk a
-/// byte at a time; `tally.reads` stays below `limit` when it started below.
+/// `bytes` (raw text: carriage returns, and in UTF-8 the continuation bytes
+/// of well-formed characters, are passed over as not characters). Stops in
+/// front of the first chunk that holds a Ctrl-Z, that would bring
+/// `tally.reads` up to `limit`, or (in UTF-8) whose continuation bytes are
+/// not exactly those its lead bytes call for, so that the caller can settle
+/// such a chunk a byte at a time; `tally.reads` stays below `limit` when it started below.
 /// Returns the bytes consumed, a multiple of 64.
 /// `kernel` must be one this processor can run.
 size_t tally_chunks(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                    TextEncoding encoding, TallyKernel kernel);
+                    Utf8Expectation& expect, TextEncoding encoding, TallyKernel kernel);
 
 /// The widest kernel this processor runs: what a scanner takes unless told
 /// otherwise.

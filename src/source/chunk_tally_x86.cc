@@ -58,51 +58,99 @@ inline uint32_t half_mask_sse2(const char* at, __m128i byte) {
   return low | high << 16;
 }
 
-/// One bit per byte of 32 bytes that is not a character: a carriage
-/// return, and in UTF-8 a continuation byte (as a signed byte, below -64).
-template <TextEncoding ENCODING>
-inline uint32_t dropped_half_sse2(const char* at, __m128i carriage_return) {
+/// One bit per byte of 16 bytes, from a compare.
+inline uint64_t bits_16(__m128i compared) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(compared));
+}
+
+/// The UTF-8 masks of a 64-byte chunk; only its high bytes are looked at
+/// further, and only when it has any.
+inline Utf8Masks utf8_masks_sse2(const char* at) {
+  Utf8Masks masks;
+  __m128i parts[4];
+  for (size_t part = 0; part < 4; ++part) {
+    parts[part] = load_16(at + part * 16);
+    masks.high |= bits_16(parts[part]) << (part * 16);
+  }
+  if (masks.high == 0) {
+    return masks;
+  }
+  // As signed bytes, C0h and up are above -65, C2h above -63, E0h above -33
+  // and F0h above -17; ASCII is above them all and is masked off by `high`.
+  uint64_t from_c2 = 0;
+  for (size_t part = 0; part < 4; ++part) {
+    const __m128i v = parts[part];
+    const unsigned shift = static_cast<unsigned>(part * 16);
+    masks.from_c0 |= bits_16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-65))) << shift;
+    from_c2 |= bits_16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63))) << shift;
+    masks.from_e0 |= bits_16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33))) << shift;
+    masks.from_f0 |= bits_16(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17))) << shift;
+    masks.narrowing |=
+        bits_16(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))),
+                             _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED)))))
+        << shift;
+  }
+  masks.c0_c1 = masks.from_c0 & ~from_c2 & masks.high;
+  masks.from_c0 &= masks.high;
+  masks.from_e0 &= masks.high;
+  masks.from_f0 &= masks.high;
+  masks.narrowing |= masks.from_f0;
+  return masks;
+}
+
+/// Adds one chunk whose masks are made; false, with the tally unchanged,
+/// when it must be settled a byte at a time or reaches `limit`.
+template <TextEncoding ENCODING, typename MakeUtf8Masks>
+[[gnu::always_inline]] inline bool tally_masked_chunk(const char* at, uint64_t feeds,
+                                                      uint64_t returns, uint64_t limit,
+                                                      ReadTally& tally, Utf8Expectation& expect,
+                                                      MakeUtf8Masks make_utf8_masks) {
   if constexpr (ENCODING == TextEncoding::utf8) {
-    const __m128i below = _mm_set1_epi8(-64);
-    __m128i low = load_16(at);
-    __m128i high = load_16(at + 16);
-    low = _mm_or_si128(_mm_cmpeq_epi8(low, carriage_return), _mm_cmplt_epi8(low, below));
-    high = _mm_or_si128(_mm_cmpeq_epi8(high, carriage_return), _mm_cmplt_epi8(high, below));
-    return static_cast<uint32_t>(_mm_movemask_epi8(low)) |
-           static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
+    return tally_utf8_chunk(at, feeds, returns, make_utf8_masks(at), limit, tally, expect);
   } else {
-    return half_mask_sse2(at, carriage_return);
+    return tally_chunk(feeds, returns, limit, tally);
   }
 }
 
 /// Tallies a group that holds no Ctrl-Z; false, with the tally unchanged,
-/// when it holds one.
+/// when it holds one or a chunk of it must be settled a byte at a time.
 template <TextEncoding ENCODING>
-inline bool tally_group_sse2(const char* bytes, ReadTally& tally) {
+inline bool tally_group_sse2(const char* bytes, ReadTally& tally, Utf8Expectation& expect) {
   const __m128i feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8(CARRIAGE_RETURN);
   const __m128i stop = _mm_set1_epi8(END_OF_TEXT);
   __m128i stops = _mm_setzero_si128();
   ReadTally next = tally;
+  Utf8Expectation carried = expect;
+  bool regular = true;
+  // The group's reads stay below the limit, so only a UTF-8 chunk to decode
+  // byte by byte can refuse.
   for (size_t chunk = 0; chunk < GROUP_CHUNKS; ++chunk) {
     const char* at = bytes + chunk * TALLY_CHUNK;
     for (size_t part = 0; part < 4; ++part) {
       stops = _mm_or_si128(stops, _mm_cmpeq_epi8(load_16(at + part * 16), stop));
     }
     uint64_t feeds = half_mask_sse2(at, feed) | uint64_t{half_mask_sse2(at + 32, feed)} << 32;
-    uint64_t returns = dropped_half_sse2<ENCODING>(at, carriage_return) |
-                       uint64_t{dropped_half_sse2<ENCODING>(at + 32, carriage_return)} << 32;
-    next = advanced(feeds, returns, next);
+    uint64_t returns = half_mask_sse2(at, carriage_return) |
+                       uint64_t{half_mask_sse2(at + 32, carriage_return)} << 32;
+    if constexpr (ENCODING == TextEncoding::utf8) {
+      regular = regular && tally_utf8_chunk(at, feeds, returns, utf8_masks_sse2(at), UINT64_MAX,
+                                            next, carried);
+    } else {
+      next = advanced(feeds, returns, next);
+    }
   }
-  if (_mm_movemask_epi8(stops) != 0) {
+  if (_mm_movemask_epi8(stops) != 0 || !regular) {
     return false;
   }
   tally = next;
+  expect = carried;
   return true;
 }
 
 template <TextEncoding ENCODING>
-inline bool tally_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& tally) {
+inline bool tally_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& tally,
+                                 Utf8Expectation& expect) {
   const __m128i feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8(CARRIAGE_RETURN);
   const __m128i stop = _mm_set1_epi8(END_OF_TEXT);
@@ -114,17 +162,26 @@ inline bool tally_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& t
     return false;
   }
   uint64_t feeds = half_mask_sse2(bytes, feed) | uint64_t{half_mask_sse2(bytes + 32, feed)} << 32;
-  uint64_t returns = dropped_half_sse2<ENCODING>(bytes, carriage_return) |
-                     uint64_t{dropped_half_sse2<ENCODING>(bytes + 32, carriage_return)} << 32;
-  return tally_chunk(feeds, returns, limit, tally);
+  uint64_t returns = half_mask_sse2(bytes, carriage_return) |
+                     uint64_t{half_mask_sse2(bytes + 32, carriage_return)} << 32;
+  return tally_masked_chunk<ENCODING>(bytes, feeds, returns, limit, tally, expect, utf8_masks_sse2);
 }
 
 template <TextEncoding ENCODING>
-size_t tally_sse2(const char* bytes, size_t size, uint64_t limit, ReadTally& result) {
+size_t tally_sse2(const char* bytes, size_t size, uint64_t limit, ReadTally& result,
+                  Utf8Expectation& expect) {
   ReadTally tally = result;
-  size_t done = tally_in_groups(bytes, size, limit, tally, tally_group_sse2<ENCODING>,
-                                tally_one_chunk_sse2<ENCODING>);
+  Utf8Expectation carried = expect;
+  size_t done = tally_in_groups(
+      bytes, size, limit, tally,
+      [&carried](const char* at, ReadTally& t) {
+        return tally_group_sse2<ENCODING>(at, t, carried);
+      },
+      [&carried](const char* at, uint64_t most, ReadTally& t) {
+        return tally_one_chunk_sse2<ENCODING>(at, most, t, carried);
+      });
   result = tally;
+  expect = carried;
   return done;
 }
 
@@ -138,44 +195,75 @@ QUIPLET_AVX2 inline uint32_t half_mask_avx2(__m256i half, __m256i byte) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(half, byte)));
 }
 
-/// One bit per byte of 32 that is not a character, as dropped_half_sse2.
-template <TextEncoding ENCODING>
-QUIPLET_AVX2 inline uint32_t dropped_half_avx2(__m256i half, __m256i carriage_return) {
-  __m256i dropped = _mm256_cmpeq_epi8(half, carriage_return);
-  if constexpr (ENCODING == TextEncoding::utf8) {
-    dropped = _mm256_or_si256(dropped, _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), half));
+QUIPLET_AVX2 inline uint64_t bits_32(__m256i compared) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(compared));
+}
+
+/// utf8_masks_sse2, 32 bytes at a time.
+QUIPLET_AVX2 inline Utf8Masks utf8_masks_avx2(__m256i low, __m256i high) {
+  Utf8Masks masks;
+  masks.high = bits_32(low) | bits_32(high) << 32;
+  if (masks.high == 0) {
+    return masks;
   }
-  return static_cast<uint32_t>(_mm256_movemask_epi8(dropped));
+  auto above = [&](char bound) QUIPLET_AVX2 {
+    const __m256i b = _mm256_set1_epi8(bound);
+    return bits_32(_mm256_cmpgt_epi8(low, b)) | bits_32(_mm256_cmpgt_epi8(high, b)) << 32;
+  };
+  masks.from_c0 = above(-65) & masks.high;
+  masks.from_e0 = above(-33) & masks.high;
+  masks.from_f0 = above(-17) & masks.high;
+  masks.c0_c1 = masks.from_c0 & ~above(-63);
+  auto either = [&](char first, char second) QUIPLET_AVX2 {
+    auto hits = [&](__m256i v) QUIPLET_AVX2 {
+      return bits_32(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(first)),
+                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8(second))));
+    };
+    return hits(low) | hits(high) << 32;
+  };
+  masks.narrowing = either(static_cast<char>(0xE0), static_cast<char>(0xED)) | masks.from_f0;
+  return masks;
 }
 
 /// Tallies a group that holds no Ctrl-Z; false, with the tally unchanged,
-/// when it holds one.
+/// when it holds one or a chunk of it must be settled a byte at a time.
 template <TextEncoding ENCODING>
-QUIPLET_AVX2 inline bool tally_group_avx2(const char* bytes, ReadTally& tally) {
+QUIPLET_AVX2 inline bool tally_group_avx2(const char* bytes, ReadTally& tally,
+                                          Utf8Expectation& expect) {
   const __m256i feed = _mm256_set1_epi8('\n');
   const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
   const __m256i stop = _mm256_set1_epi8(END_OF_TEXT);
   __m256i stops = _mm256_setzero_si256();
   ReadTally next = tally;
+  Utf8Expectation carried = expect;
+  bool regular = true;
   for (size_t chunk = 0; chunk < GROUP_CHUNKS; ++chunk) {
-    __m256i low = load_32(bytes + chunk * TALLY_CHUNK);
-    __m256i high = load_32(bytes + chunk * TALLY_CHUNK + 32);
+    const char* at = bytes + chunk * TALLY_CHUNK;
+    __m256i low = load_32(at);
+    __m256i high = load_32(at + 32);
     stops = _mm256_or_si256(
         stops, _mm256_or_si256(_mm256_cmpeq_epi8(low, stop), _mm256_cmpeq_epi8(high, stop)));
     uint64_t feeds = half_mask_avx2(low, feed) | uint64_t{half_mask_avx2(high, feed)} << 32;
-    uint64_t returns = dropped_half_avx2<ENCODING>(low, carriage_return) |
-                       uint64_t{dropped_half_avx2<ENCODING>(high, carriage_return)} << 32;
-    next = advanced(feeds, returns, next);
+    uint64_t returns = half_mask_avx2(low, carriage_return) |
+                       uint64_t{half_mask_avx2(high, carriage_return)} << 32;
+    if constexpr (ENCODING == TextEncoding::utf8) {
+      regular = regular && tally_utf8_chunk(at, feeds, returns, utf8_masks_avx2(low, high),
+                                            UINT64_MAX, next, carried);
+    } else {
+      next = advanced(feeds, returns, next);
+    }
   }
-  if (!_mm256_testz_si256(stops, stops)) {
+  if (!_mm256_testz_si256(stops, stops) || !regular) {
     return false;
   }
   tally = next;
+  expect = carried;
   return true;
 }
 
 template <TextEncoding ENCODING>
-QUIPLET_AVX2 inline bool tally_one_chunk_avx2(const char* bytes, uint64_t limit, ReadTally& tally) {
+QUIPLET_AVX2 inline bool tally_one_chunk_avx2(const char* bytes, uint64_t limit, ReadTally& tally,
+                                              Utf8Expectation& expect) {
   const __m256i feed = _mm256_set1_epi8('\n');
   const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
   const __m256i stop = _mm256_set1_epi8(END_OF_TEXT);
@@ -186,17 +274,25 @@ QUIPLET_AVX2 inline bool tally_one_chunk_avx2(const char* bytes, uint64_t limit,
     return false;
   }
   uint64_t feeds = half_mask_avx2(low, feed) | uint64_t{half_mask_avx2(high, feed)} << 32;
-  uint64_t returns = dropped_half_avx2<ENCODING>(low, carriage_return) |
-                     uint64_t{dropped_half_avx2<ENCODING>(high, carriage_return)} << 32;
-  return tally_chunk(feeds, returns, limit, tally);
+  uint64_t returns =
+      half_mask_avx2(low, carriage_return) | uint64_t{half_mask_avx2(high, carriage_return)} << 32;
+  auto masks = [&](const char*) QUIPLET_AVX2 { return utf8_masks_avx2(low, high); };
+  return tally_masked_chunk<ENCODING>(bytes, feeds, returns, limit, tally, expect, masks);
 }
 
 template <TextEncoding ENCODING>
-QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, ReadTally& result) {
+QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, ReadTally& result,
+                               Utf8Expectation& expect) {
   ReadTally tally = result;
-  size_t done = tally_in_groups(bytes, size, limit, tally, tally_group_avx2<ENCODING>,
-                                tally_one_chunk_avx2<ENCODING>);
+  Utf8Expectation carried = expect;
+  size_t done = tally_in_groups(
+      bytes, size, limit, tally,
+      [&carried](const char* at, ReadTally& t)
+          QUIPLET_AVX2 { return tally_group_avx2<ENCODING>(at, t, carried); },
+      [&carried](const char* at, uint64_t most, ReadTally& t)
+          QUIPLET_AVX2 { return tally_one_chunk_avx2<ENCODING>(at, most, t, carried); });
   result = tally;
+  expect = carried;
   return done;
 }
 
@@ -205,17 +301,17 @@ QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, R
 }  // namespace
 
 size_t tally_chunks_sse2(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                         TextEncoding encoding) {
+                         Utf8Expectation& expect, TextEncoding encoding) {
   return encoding == TextEncoding::utf8
-             ? tally_sse2<TextEncoding::utf8>(bytes, size, limit, tally)
-             : tally_sse2<TextEncoding::cp437>(bytes, size, limit, tally);
+             ? tally_sse2<TextEncoding::utf8>(bytes, size, limit, tally, expect)
+             : tally_sse2<TextEncoding::cp437>(bytes, size, limit, tally, expect);
 }
 
 size_t tally_chunks_avx2(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                         TextEncoding encoding) {
+                         Utf8Expectation& expect, TextEncoding encoding) {
   return encoding == TextEncoding::utf8
-             ? tally_avx2<TextEncoding::utf8>(bytes, size, limit, tally)
-             : tally_avx2<TextEncoding::cp437>(bytes, size, limit, tally);
+             ? tally_avx2<TextEncoding::utf8>(bytes, size, limit, tally, expect)
+             : tally_avx2<TextEncoding::cp437>(bytes, size, limit, tally, expect);
 }
 
 }  // namespace quiplet

@@ -13,8 +13,8 @@ namespace quiplet {
 
 /// tally_chunks with each kernel.
 size_t tally_chunks_sse2(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                         TextEncoding encoding);
+                         Utf8Expectation& expect, TextEncoding encoding);
 size_t tally_chunks_avx2(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
-                         TextEncoding encoding);
+                         Utf8Expectation& expect, TextEncoding encoding);
 
 }  // namespace quiplet

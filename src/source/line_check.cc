@@ -13,6 +13,7 @@
 #include "source/line_feed_count.h"
 #include "source/line_reads.h"
 #include "source/random.h"
+#include "source/text_decoder.h"
 #include "source/text_scanner.h"
 
 namespace quiplet {
@@ -374,10 +375,89 @@ class Surveyor {
   int last_byte_ = NO_BYTE;
 };
 
+/// Appends `code` to `out` as UTF-8.
+void append_utf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+/// A UTF-16 text's characters, as UTF-8 bytes that the survey reads as it
+/// reads a UTF-8 file's: the units 0Ah and 1Ah are line feeds and the
+/// Ctrl-Z, while those bytes inside other characters are not. A unit that
+/// is no character (a lone surrogate) comes as U+FFFD, which shows as '?'.
+class WideText {
+ public:
+  explicit WideText(const EncodingVerdict& verdict)
+      : decoder_(verdict.encoding), to_skip_(verdict.text_start) {}
+
+  std::string_view take(const char* bytes, size_t size) {
+    text_.clear();
+    for (size_t i = 0; i < size; ++i) {
+      if (to_skip_ > 0) {
+        --to_skip_;  // the byte order mark
+        continue;
+      }
+      decoder_.feed(static_cast<uint8_t>(bytes[i]));
+      take_decoded();
+    }
+    return text_;
+  }
+
+  std::string_view finish() {
+    text_.clear();
+    decoder_.finish();
+    take_decoded();
+    return text_;
+  }
+
+ private:
+  void take_decoded() {
+    DecodedCharacter decoded;
+    while (decoder_.next(decoded)) {
+      switch (decoded.kind) {
+        case DecodedKind::end_of_text:
+          text_ += END_OF_TEXT;
+          break;
+        case DecodedKind::ill_formed:
+          append_utf8(text_, U'\uFFFD');
+          break;
+        case DecodedKind::character:
+          append_utf8(text_, decoded.code);
+          break;
+      }
+    }
+  }
+
+  TextDecoder decoder_;
+  size_t to_skip_;
+  std::string text_;
+};
+
 RawSurvey survey_raw(TaglineFile& file) {
   const TextEncoding encoding = text_encoding(file);
+  const bool wide = encoding == TextEncoding::utf16_le || encoding == TextEncoding::utf16_be;
   InputFile& stream = *file.stream;
-  Surveyor surveyor(encoding, file.scanner.verdict.text_start, file.scanner.kernel);
+  // UTF-16 is surveyed as the UTF-8 it decodes to: characters are counted
+  // and looked at alike.
+  Surveyor surveyor(wide ? TextEncoding::utf8 : encoding,
+                    wide ? 0 : file.scanner.verdict.text_start, file.scanner.kernel);
+  std::optional<WideText> wide_text;
+  if (wide) {
+    wide_text.emplace(file.scanner.verdict);
+  }
   if (!stream.rewind()) {
     RawSurvey survey = surveyor.finish();
     survey.read_failed = true;
@@ -389,11 +469,20 @@ RawSurvey survey_raw(TaglineFile& file) {
   for (;;) {
     const ReadResult read = stream.read(block.get(), block_size);
     if (read.status != ReadStatus::data) {
+      if (wide_text) {
+        const std::string_view rest = wide_text->finish();
+        surveyor.take(rest.data(), rest.size());
+      }
       RawSurvey survey = surveyor.finish();
       survey.read_failed = read.failed();
       return survey;
     }
-    surveyor.take(block.get(), read.size);
+    if (wide_text) {
+      const std::string_view text = wide_text->take(block.get(), read.size);
+      surveyor.take(text.data(), text.size());
+    } else {
+      surveyor.take(block.get(), read.size);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "source/text_encoding.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/utf8.h"
@@ -7,11 +8,47 @@
 
 namespace quiplet {
 
+const char* encoding_name(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::cp437:
+      return "code page 437";
+    case TextEncoding::utf8:
+      return "UTF-8";
+    case TextEncoding::utf16_le:
+      return "UTF-16 LE";
+    case TextEncoding::utf16_be:
+      return "UTF-16 BE";
+  }
+  return "unknown";
+}
+
+bool needs_wider_sample(std::string_view head) {
+  if (head.size() < ENCODING_SAMPLE || head.starts_with(UTF16_LE_MARK) ||
+      head.starts_with(UTF16_BE_MARK)) {
+    return false;
+  }
+  for (char c : head.substr(0, ENCODING_SAMPLE)) {
+    if (static_cast<uint8_t>(c) >= 0x80 || c == END_OF_TEXT) {
+      return false;
+    }
+  }
+  return true;
+}
+
 EncodingVerdict recognise_encoding(std::string_view sample) {
   if (sample.starts_with(BYTE_ORDER_MARK)) {
     return EncodingVerdict{TextEncoding::utf8, BYTE_ORDER_MARK.size()};
   }
-  PieceEnd end = sample.size() < ENCODING_SAMPLE ? PieceEnd::text_end : PieceEnd::cut;
+  if (sample.starts_with(UTF16_LE_MARK)) {
+    return EncodingVerdict{TextEncoding::utf16_le, UTF16_LE_MARK.size()};
+  }
+  if (sample.starts_with(UTF16_BE_MARK)) {
+    return EncodingVerdict{TextEncoding::utf16_be, UTF16_BE_MARK.size()};
+  }
+  const size_t looked_at = needs_wider_sample(sample) ? ENCODING_WIDER_SAMPLE : ENCODING_SAMPLE;
+  PieceEnd end = sample.size() < looked_at ? PieceEnd::text_end : PieceEnd::cut;
+  sample = sample.substr(0, looked_at);
+  const size_t judged = sample.size();
   size_t stop = sample.find(END_OF_TEXT);
   if (stop != std::string_view::npos) {
     sample = sample.substr(0, stop);
@@ -33,7 +70,7 @@ EncodingVerdict recognise_encoding(std::string_view sample) {
     reading = read_as_utf8(text, end);
   }
   return EncodingVerdict{
-      reading == Utf8Reading::multibyte ? TextEncoding::utf8 : TextEncoding::cp437, 0};
+      reading == Utf8Reading::multibyte ? TextEncoding::utf8 : TextEncoding::cp437, 0, judged};
 }
 
 }  // namespace quiplet

@@ -73,28 +73,40 @@ size_t settle_encoding(TaglineFile& file) {
   // The scanner's own block takes the sample, which then serves as the
   // first read of the text: no buffer of its own to clear, and the head of
   // the file read once.
+  // A smaller block (tests and fuzzing only) gets a buffer of its own, no
+  // larger than the look needs.
   std::string spare;
-  char* sample = nullptr;
-  if (scanner.block_size >= ENCODING_SAMPLE) {
-    sample = block_data(scanner);
-  } else {
-    spare.resize(ENCODING_SAMPLE);
-    sample = spare.data();
+  const bool in_block = scanner.block_size >= ENCODING_WIDER_SAMPLE;
+  char* sample = in_block ? block_data(scanner) : nullptr;
+  // How far the sample is filled towards `wanted`; a read that fails marks
+  // the scanner, and the sample is left as it stands.
+  auto fill_to = [&](size_t filled, size_t wanted) {
+    if (!in_block) {
+      spare.resize(wanted);
+      sample = spare.data();
+    }
+    while (filled < wanted) {
+      const ReadResult read = file.stream->read(sample + filled, wanted - filled);
+      if (read.failed()) {
+        scanner.read_failed = true;
+        break;
+      }
+      if (read.status == ReadStatus::end) {
+        break;
+      }
+      filled += read.size;
+    }
+    return filled;
+  };
+  size_t filled = fill_to(0, ENCODING_SAMPLE);
+  if (!scanner.read_failed && needs_wider_sample(std::string_view(sample, filled))) {
+    filled = fill_to(filled, ENCODING_WIDER_SAMPLE);
   }
-  size_t filled = 0;
-  while (filled < ENCODING_SAMPLE) {
-    const ReadResult read = file.stream->read(sample + filled, ENCODING_SAMPLE - filled);
-    if (read.failed()) {
-      scanner.read_failed = true;
-      return 0;
-    }
-    if (read.status == ReadStatus::end) {
-      break;
-    }
-    filled += read.size;
+  if (scanner.read_failed) {
+    return 0;
   }
   scanner.verdict = recognise_encoding(std::string_view(sample, filled));
-  return sample == block_data(scanner) ? filled : 0;
+  return in_block ? filled : 0;
 }
 
 /// Starts the first pass on the sample in the block, as if refill() had
@@ -122,6 +134,87 @@ void end_text_here(TextScanner& scanner) {
   scanner.finished = true;
 }
 
+/// Whether a UTF-8 byte starts a character, given the continuation bytes the
+/// character before it still calls for; a lead byte sets them. A byte that
+/// the character before cannot take cuts that character and starts one of
+/// its own, as a stray byte or a new lead.
+bool starts_character(Utf8Expectation& expect, uint8_t byte) {
+  if (expect.remaining > 0) {
+    if (byte >= expect.low && byte <= expect.high) {
+      --expect.remaining;
+      expect.low = 0x80;
+      expect.high = 0xBF;
+      return false;
+    }
+  }
+  const Utf8Lead lead = utf8_lead(byte);
+  expect = lead.length > 1 ? Utf8Expectation{static_cast<uint8_t>(lead.length - 1), lead.second_low,
+                                             lead.second_high}
+                           : Utf8Expectation{};
+  return true;
+}
+
+/// Counting ends a UTF-8 read at the lead byte of its last character; the
+/// next read starts after the continuation bytes that character takes.
+void take_rest_of_character(TaglineFile& file, Utf8Expectation& expect) {
+  TextScanner& scanner = file.scanner;
+  while (expect.remaining > 0 && has_bytes(file)) {
+    const auto byte = static_cast<uint8_t>(block_data(scanner)[scanner.position]);
+    if (byte == static_cast<uint8_t>(CARRIAGE_RETURN)) {
+      ++scanner.position;
+    } else if (byte >= expect.low && byte <= expect.high) {
+      ++scanner.position;
+      --expect.remaining;
+      expect.low = 0x80;
+      expect.high = 0xBF;
+    } else {
+      break;
+    }
+  }
+}
+
+/// The next character of a UTF-8 or UTF-16 text; false at its end.
+bool next_character(TaglineFile& file, DecodedCharacter& decoded) {
+  TextScanner& scanner = file.scanner;
+  for (;;) {
+    if (scanner.decoder.next(decoded)) {
+      if (decoded.kind == DecodedKind::end_of_text) {
+        end_text_here(scanner);
+        return false;
+      }
+      return true;
+    }
+    if (!has_bytes(file)) {
+      scanner.decoder.finish();
+      return scanner.decoder.next(decoded);
+    }
+    scanner.decoder.feed(static_cast<uint8_t>(block_data(scanner)[scanner.position++]));
+  }
+}
+
+bool is_line_feed(const DecodedCharacter& decoded) {
+  return decoded.kind == DecodedKind::character && decoded.code == U'\n';
+}
+
+/// skip_line_reads a character at a time through the decoder: for UTF-16,
+/// and for UTF-8 when a read before left a character waiting.
+SkippedReads skip_decoded_reads(TaglineFile& file, uint64_t limit) {
+  SkippedReads skipped;
+  uint64_t partial = 0;
+  DecodedCharacter decoded;
+  while (skipped.reads < limit && next_character(file, decoded)) {
+    if (is_line_feed(decoded) || ++partial == LINE_READ_LIMIT) {
+      partial = 0;
+      ++skipped.reads;
+    }
+  }
+  if (skipped.reads < limit && partial > 0) {
+    ++skipped.reads;
+    skipped.ended_partial = true;
+  }
+  return skipped;
+}
+
 /// skip_line_reads for one encoding: characters are counted, and the bytes
 /// that are not characters (carriage returns, and continuation bytes in
 /// UTF-8) passed over.
@@ -132,10 +225,11 @@ SkippedReads skip_reads_in(TaglineFile& file, uint64_t limit) {
   // starts empty; reads cut a line every 79 characters counted from its
   // start, whichever block they fall in.
   ReadTally tally;
+  Utf8Expectation expect;  // UTF-8: the character that runs on past a chunk or block
   while (tally.reads < limit && has_bytes(file)) {
     const char* bytes = block_data(scanner);
     scanner.position += tally_chunks(bytes + scanner.position, scanner.end - scanner.position,
-                                     limit, tally, ENCODING, scanner.kernel);
+                                     limit, tally, expect, ENCODING, scanner.kernel);
     // The chunk the tally stopped in front of (it holds a Ctrl-Z or the
     // limit's read), or the block's last bytes, a byte at a time.
     size_t stop = std::min(scanner.end, scanner.position + TALLY_CHUNK);
@@ -150,7 +244,7 @@ SkippedReads skip_reads_in(TaglineFile& file, uint64_t limit) {
         continue;
       }
       if constexpr (ENCODING == TextEncoding::utf8) {
-        if (is_utf8_continuation(static_cast<uint8_t>(c))) {
+        if (!starts_character(expect, static_cast<uint8_t>(c))) {
           continue;
         }
       }
@@ -161,6 +255,11 @@ SkippedReads skip_reads_in(TaglineFile& file, uint64_t limit) {
           break;
         }
       }
+    }
+  }
+  if constexpr (ENCODING == TextEncoding::utf8) {
+    if (tally.reads == limit) {
+      take_rest_of_character(file, expect);
     }
   }
   SkippedReads skipped{tally.reads, false};
@@ -197,55 +296,17 @@ size_t take_cp437_read(TaglineFile& file, LineBuffer& line) {
   return length;
 }
 
-/// A line read of a UTF-8 file: each character becomes one code-page-437
-/// byte once its last continuation byte has been seen. A read that has its
-/// 79 characters still takes the continuation bytes of the last one.
-size_t take_utf8_read(TaglineFile& file, LineBuffer& line) {
-  TextScanner& scanner = file.scanner;
+/// A line read of a UTF-8 or UTF-16 file: each character becomes one
+/// code-page-437 byte once its last byte has been seen.
+size_t take_decoded_read(TaglineFile& file, LineBuffer& line) {
   size_t length = 0;
-  std::array<char, UTF8_MAX_BYTES + 1> character{};
-  size_t character_size = 0;  // 0 while no character is open
-  auto close_character = [&] {
-    if (character_size > 0) {
-      std::string_view bytes(character.data(), std::min(character_size, character.size()));
-      line[length++] = static_cast<char>(cp437_from_utf8(bytes));
-      character_size = 0;
-    }
-  };
-  while (has_bytes(file)) {
-    char c = block_data(scanner)[scanner.position];
-    if (c == END_OF_TEXT) {
-      end_text_here(scanner);
+  DecodedCharacter decoded;
+  while (length < LINE_READ_LIMIT && next_character(file, decoded)) {
+    line[length++] = static_cast<char>(decoded.shown);
+    if (is_line_feed(decoded)) {
       break;
     }
-    if (c == CARRIAGE_RETURN) {
-      ++scanner.position;
-      continue;
-    }
-    if (is_utf8_continuation(static_cast<uint8_t>(c))) {
-      ++scanner.position;
-      if (character_size > 0) {
-        // More bytes than any character has are kept count of, not kept.
-        if (character_size < character.size()) {
-          character[character_size] = c;
-        }
-        ++character_size;
-      }
-      continue;
-    }
-    if (length + (character_size > 0 ? 1 : 0) == LINE_READ_LIMIT) {
-      break;
-    }
-    close_character();
-    ++scanner.position;
-    if (c == '\n') {
-      line[length++] = c;
-      break;
-    }
-    character[0] = c;
-    character_size = 1;
   }
-  close_character();
   if (length > 0) {
     line[length] = '\0';
   }
@@ -259,6 +320,7 @@ void restart_text(TaglineFile& file) {
   if (!scanner.encoding_known) {
     if (const size_t sampled = settle_encoding(file); sampled > 0) {
       start_pass_on_sample(scanner, sampled);
+      scanner.decoder = TextDecoder(scanner.verdict.encoding);
       return;
     }
   }
@@ -271,6 +333,7 @@ void restart_text(TaglineFile& file) {
   // to be the same as in the passes before.
   scanner.finished = scanner.read_failed;
   scanner.to_skip = scanner.verdict.text_start;
+  scanner.decoder = TextDecoder(scanner.verdict.encoding);
 }
 
 TextEncoding text_encoding(TaglineFile& file) {
@@ -283,14 +346,23 @@ TextEncoding text_encoding(TaglineFile& file) {
 }
 
 SkippedReads skip_line_reads(TaglineFile& file, uint64_t limit) {
-  return text_encoding(file) == TextEncoding::utf8
-             ? skip_reads_in<TextEncoding::utf8>(file, limit)
-             : skip_reads_in<TextEncoding::cp437>(file, limit);
+  switch (text_encoding(file)) {
+    case TextEncoding::cp437:
+      return skip_reads_in<TextEncoding::cp437>(file, limit);
+    case TextEncoding::utf8:
+      if (file.scanner.decoder.idle()) {
+        return skip_reads_in<TextEncoding::utf8>(file, limit);
+      }
+      return skip_decoded_reads(file, limit);
+    default:
+      // UTF-16 files are rare and counted a character at a time.
+      return skip_decoded_reads(file, limit);
+  }
 }
 
 size_t take_line_read(TaglineFile& file, LineBuffer& line) {
-  return text_encoding(file) == TextEncoding::utf8 ? take_utf8_read(file, line)
-                                                   : take_cp437_read(file, line);
+  return text_encoding(file) == TextEncoding::cp437 ? take_cp437_read(file, line)
+                                                    : take_decoded_read(file, line);
 }
 
 }  // namespace quiplet

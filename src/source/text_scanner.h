@@ -2,11 +2,12 @@
 // dropped, the first Ctrl-Z ends it, and it is consumed as line reads of at
 // most 79 characters (a line feed ends a read early and belongs to it).
 //
-// In a UTF-8 file a character is a byte that is not a continuation byte,
-// with the continuation bytes after it, and each becomes one code-page-437
-// byte as it is read. Continuation bytes that follow no character (at the
-// start of the text, or after a line feed) are dropped like carriage
-// returns.
+// In a UTF-8 or UTF-16 file each character becomes one code-page-437 byte
+// as it is read (source/text_decoder.h): bytes that are not part of a
+// well-formed character become '?', one for each stray byte and one for
+// each cut sequence. Counting needs only how many characters there are, so
+// in UTF-8 it counts a character at its lead byte and passes over the
+// continuation bytes the lead calls for.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "source/chunk_tally.h"
+#include "source/text_decoder.h"
 #include "source/text_encoding.h"
 
 namespace quiplet {
@@ -69,6 +71,9 @@ struct TextScanner {
   bool encoding_known = false;
   EncodingVerdict verdict{};
   size_t to_skip = 0;  // bytes still to pass over before the text starts
+  /// Line reads of a UTF-8 or UTF-16 file: the character a read could not
+  /// take any more, or the bytes of one begun, wait here for the next read.
+  TextDecoder decoder{};
 };
 
 struct SkippedReads {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/memory_file_system.h"
@@ -302,10 +303,15 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnMalformedUtf8AfterTheSample) {
 }
 
 TEST_P(TextScannerTest, AgreesWithTheModelOnRandomUtf8Texts) {
-  const std::string pieces[] = {"a",   "\n",  "\r",   E_ACUTE, LIGHT_LINE,
-                                FACE,  QUOTE, "\x80", "\xC3",  std::string("\0", 1),
-                                "\x1A"};
-  std::discrete_distribution<size_t> pick_piece({40, 4, 3, 20, 10, 5, 5, 2, 2, 1, 0.1});
+  // Besides stray and cut bytes, the lead bytes whose second byte has a
+  // narrower range, followed by one outside it, and bytes that lead nothing.
+  const std::string pieces[] = {
+      "a",        "\n",       "\r",          E_ACUTE,    LIGHT_LINE,
+      FACE,       QUOTE,      "\x80",        "\xC3",     std::string("\0", 1),
+      "\x1A",     "\xE0\x80", "\xED\xA0",    "\xF0\x8F", "\xF4\x90",
+      "\xC0\x80", "\xF5",     "\xF0\x9F\x98"};
+  std::discrete_distribution<size_t> pick_piece(
+      {40, 4, 3, 20, 10, 5, 5, 2, 2, 1, 0.1, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 1});
   std::uniform_int_distribution<size_t> length(0, 300);
   std::uniform_int_distribution<size_t> blocks(1, 9);
   std::uniform_int_distribution<size_t> large_blocks(64, 300);
@@ -327,6 +333,157 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnRandomUtf8Texts) {
       return;
     }
   }
+}
+
+// Long UTF-8 texts, marked so that stray bytes do not change how they are
+// read: the kernels count most chunks from their masks and must hand the
+// chunks whose bytes are not all well formed, and the characters that run
+// across a chunk's end, to the byte-at-a-time path without a slip.
+TEST_P(TextScannerTest, AgreesWithTheModelOnLongUtf8TextsWithStrayBytes) {
+  // Whole sequences whose second byte lies outside its lead's range look
+  // right to a count of continuation bytes alone.
+  const std::string pieces[] = {"a",
+                                "\n",
+                                "\r",
+                                E_ACUTE,
+                                LIGHT_LINE,
+                                FACE,
+                                QUOTE,
+                                "\x80",
+                                "\xC3",
+                                "\xE0\xA4\x85",
+                                "\xF4\x8F\xBF\xBF",
+                                "\xE0\x80\x80",
+                                "\xED\xA0\x80",
+                                "\xF0\x8F\xBF\xBF",
+                                "\xF4\x90\x80\x80",
+                                "\xC0\x80",
+                                "\xF5\x80",
+                                "\xF0\x9F\x98"};
+  std::discrete_distribution<size_t> pick_piece(
+      {60, 3, 3, 20, 10, 5, 5, 0.3, 0.3, 2, 1, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3});
+  std::uniform_int_distribution<size_t> length(100, 1500);
+  std::uniform_int_distribution<size_t> blocks(64, 700);
+  std::mt19937 random(2626);
+  for (int i = 0; i < 60; ++i) {
+    std::string text = "\xEF\xBB\xBF";
+    for (size_t n = length(random); n > 0; --n) {
+      text += pieces[pick_piece(random)];
+    }
+    expect_agreement(text, i % 4 == 0 ? OWN_BLOCK : blocks(random), GetParam());
+    if (HasFailure()) {
+      return;
+    }
+  }
+}
+
+/// The line reads of a file, as the draw takes them.
+std::vector<std::string> reads_of(const std::string& raw, size_t block_size, TallyKernel kernel) {
+  MemoryFileSystem files;
+  TaglineFile file = file_of(files, raw, block_size, kernel);
+  restart_text(file);
+  std::vector<std::string> reads;
+  LineBuffer line{};
+  while (size_t length = take_line_read(file, line)) {
+    reads.emplace_back(line.data(), length);
+  }
+  return reads;
+}
+
+// Written out by hand rather than by the model: what a person sees.
+TEST_P(TextScannerTest, ShowsEachStrayByteOfAUtf8FileAsOneQuestionMark) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"X\x82Y\n", {"X?Y\n"}},
+      {"Caf\x82 au lait\r\n", {"Caf? au lait\n"}},
+      {"1\xAB cup \xB3 old\n", {"1? cup ? old\n"}},
+      {"\xE2\x82"
+       "A\n\xE0\x80\x80\n",
+       {"?A\n", "???\n"}},
+      {repeated("a", 78) + "\xE2\x82"
+                           "b\n",
+       {repeated("a", 78) + "?", "b\n"}},
+      {repeated("a", 78) + "\xC3\xA9\xA9\n", {repeated("a", 78) + "\x82", "?\n"}},
+  };
+  for (const auto& [text, reads] : cases) {
+    for (size_t block_size : {size_t{1}, size_t{3}, size_t{64}, OWN_BLOCK}) {
+      EXPECT_EQ(reads_of(mark + text, block_size, GetParam()), reads)
+          << testing::PrintToString(text) << ", block size " << block_size;
+      expect_agreement(mark + text, block_size, GetParam());
+    }
+  }
+}
+
+/// `text` (ASCII and Latin-1 only) as UTF-16 with its byte order mark.
+std::string utf16(const std::string& text, TextEncoding encoding) {
+  std::string bytes = encoding == TextEncoding::utf16_le ? "\xFF\xFE" : "\xFE\xFF";
+  for (char c : text) {
+    char units[2] = {c, '\0'};
+    if (encoding == TextEncoding::utf16_be) {
+      std::swap(units[0], units[1]);
+    }
+    bytes.append(units, 2);
+  }
+  return bytes;
+}
+
+// As PowerShell and Notepad save them: the byte order mark, then two bytes
+// for each character.
+TEST_P(TextScannerTest, ReadsUtf16FilesWithAByteOrderMark) {
+  for (TextEncoding encoding : {TextEncoding::utf16_le, TextEncoding::utf16_be}) {
+    SCOPED_TRACE(encoding_name(encoding));
+    const std::string text = utf16("one\r\ncaf\xE9\r\n" + repeated("x", 80) + "\n", encoding);
+    EXPECT_EQ(reads_of(text, OWN_BLOCK, GetParam()),
+              (std::vector<std::string>{"one\n", "caf\x82\n", repeated("x", 79), "x\n"}));
+    for (size_t block_size : BLOCK_SIZES) {
+      expect_agreement(text, block_size, GetParam());
+    }
+  }
+  // č is 0D 01 in UTF-16 LE: its 0Dh is no carriage return.
+  const std::string c_caron = std::string("\xFF\xFEo\0\x0D\x01\n\0", 8);
+  EXPECT_EQ(reads_of(c_caron, 3, GetParam()), std::vector<std::string>{"o?\n"});
+}
+
+TEST_P(TextScannerTest, AgreesWithTheModelOnRandomUtf16Texts) {
+  // Code units, low byte first: ASCII, CR, LF, NUL, Ctrl-Z, é, č, ─, the
+  // halves of a surrogate pair, and a unit whose high byte is 0Ah.
+  const char* const units[] = {"a\0",      "\r\0",     "\n\0",     "\0\0",     "\x1A\0",  "\xE9\0",
+                               "\x0D\x01", "\x00\x25", "\x3D\xD8", "\x00\xDE", "\x0A\x01"};
+  std::discrete_distribution<size_t> pick_unit({40, 3, 5, 1, 0.2, 8, 4, 4, 3, 3, 2});
+  std::uniform_int_distribution<size_t> length(0, 200);
+  std::uniform_int_distribution<size_t> blocks(1, 9);
+  std::mt19937 random(1616);
+  for (int i = 0; i < 150; ++i) {
+    const bool little = i % 2 == 0;
+    std::string text = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (size_t n = length(random); n > 0; --n) {
+      const char* unit = units[pick_unit(random)];
+      text += little ? std::string{unit[0], unit[1]} : std::string{unit[1], unit[0]};
+    }
+    if (i % 7 == 0) {
+      text += 'z';  // an odd last byte
+    }
+    ASSERT_EQ(ReferenceText(text).encoding(),
+              little ? TextEncoding::utf16_le : TextEncoding::utf16_be);
+    expect_agreement(text, i % 8 == 0 ? OWN_BLOCK : blocks(random), GetParam());
+    if (HasFailure()) {
+      return;
+    }
+  }
+}
+
+// A head of plain ASCII longer than the first look leaves the decision to
+// the bytes after it, up to 64 KiB.
+TEST_P(TextScannerTest, LooksPastAnAsciiHeadForUtf8) {
+  const std::string ascii = repeated(repeated("a", 70) + "\n", 300);  // 21,300 bytes
+  ASSERT_GT(ascii.size(), ENCODING_SAMPLE);
+  const std::string text = ascii + "caf\xC3\xA9\n";
+  for (size_t block_size : {size_t{301}, OWN_BLOCK}) {
+    EXPECT_EQ(reads_of(text, block_size, GetParam()).back(), "caf\x82\n");
+    expect_agreement(text, block_size, GetParam());
+  }
+  const std::string far = repeated(ascii, 4) + "caf\xC3\xA9\n";  // past 64 KiB
+  EXPECT_EQ(reads_of(far, OWN_BLOCK, GetParam()).back(), "caf\xC3\xA9\n");
 }
 
 // Many blocks and the count's ceiling: the tally must stop exactly at the

@@ -168,10 +168,34 @@ TEST(Recipes, FortuneFileBecomesOneLineTaglinesOfAtMost72Characters) {
 
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
+  // The byte order mark makes the file UTF-8 whatever its first 64 KiB hold.
   EXPECT_EQ(read_file(dir.work() / "TAGLINES.TXT"),
+            "\xEF\xBB\xBF"
             "Measure twice, cut once. -- Carpenters\n"
             "Give 100% and then some.\n" +
                 a72 + "\n" + e_acutes(72) + "\n" + "The end, unended.\n");
+}
+
+// Most fortune records are plain ASCII: the first accent of a big file can
+// stand far past the part of it an encoding is judged on.
+TEST(Recipes, FortuneFileWithItsFirstAccentFarDownIsReadAsWritten) {
+  const std::vector<std::string> recipe = readme_recipe(FORTUNE_RECIPE);
+  ASSERT_FALSE(recipe.empty());
+  TestDir dir;
+  std::string fortunes;
+  for (int record = 0; record < 2500; ++record) {
+    fortunes += "A record of plain ASCII, " + std::to_string(record) + ".\n%\n";
+  }
+  fortunes += "Caf\xC3\xA9 \xE2\x80\x94 na\xC3\xAFve\n";
+  ASSERT_GT(fortunes.size(), 64u * 1024);
+  write_file(dir.work() / "fortunes", fortunes);
+  ProcessLaunch launch{
+      .argv = {"sh", "-c", script_of(recipe)}, .env = base_environment(), .cwd = dir.work()};
+  ASSERT_EQ(run_process(launch).status, 0);
+
+  ProcessResult checked = run_quiplet(dir.work(), {"--check"});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out, "TAGLINES.TXT: 2501 lines, 2501 taglines can show, read as UTF-8\n");
 }
 
 /// Writes an executable shell script.
