@@ -9,6 +9,7 @@
 #include "console/terminal_text.h"
 #include "driver/messages.h"
 #include "driver/open_tagline.h"
+#include "platform/advice.h"
 #include "platform/cp437.h"
 
 namespace quiplet {
@@ -153,12 +154,12 @@ constexpr GroupWords GROUP_WORDS[] = {
 };
 constexpr size_t GROUPS = std::size(GROUP_WORDS);
 
-std::string_view hint_words(EncodingHint hint) {
+std::string hint_words(EncodingHint hint) {
   switch (hint) {
     case EncodingHint::utf8_later:
       return "; later lines look like UTF-8: start the file with a byte order mark";
     case EncodingHint::windows_1252:
-      return "; it looks like Windows-1252: convert it with iconv -f WINDOWS-1252 -t UTF-8";
+      return "; it looks like Windows-1252: " + std::string(CONVERT_FROM_WINDOWS_1252);
     case EncodingHint::none:
       break;
   }
@@ -198,7 +199,7 @@ class CheckReport {
     }
     write_line(": " + counted(summary.lines, "line") + ", " + counted(summary.taglines, "tagline") +
                " can show, read as " + std::string(encoding_name(summary.encoding)) +
-               std::string(hint_words(summary.hint)));
+               hint_words(summary.hint));
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/advice.h"
 #include "platform/memory_default_places.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_platform.h"
@@ -237,8 +238,8 @@ TEST(RunCheckTest, TheSummaryNamesTheEncodingAndHintsAtAnother) {
       {"code page 437 accents suggest nothing", ascii_head + "caf\x82 \xB3\xC4\xC4\n",
        "tags.txt: 1011 lines, 1011 taglines can show, read as code page 437\n", 0},
       {"an apostrophe of Windows-1252", "it\x92s here\n",
-       "tags.txt: 1 line, 1 tagline can show, read as code page 437; it looks like Windows-1252: "
-       "convert it with iconv -f WINDOWS-1252 -t UTF-8\n",
+       "tags.txt: 1 line, 1 tagline can show, read as code page 437; it looks like Windows-1252: " +
+           std::string(CONVERT_FROM_WINDOWS_1252) + "\n",
        1},
       {"a capital AE between capitals is code page 437", "M\x92RSK\n",
        "tags.txt: 1 line, 1 tagline can show, read as code page 437\n", 0},
