@@ -118,10 +118,24 @@ bool holds_block(const std::vector<std::string>& document, const std::vector<std
          document.end();
 }
 
+/// `document` with each line that ends in "&&" joined to the next, as the
+/// instructions wrap a command too long for 80 columns.
+std::vector<std::string> unwrapped(const std::vector<std::string>& document) {
+  std::vector<std::string> lines;
+  for (const std::string& line : document) {
+    if (!lines.empty() && lines.back().ends_with("&&")) {
+      lines.back() += " " + line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    } else {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
 TEST(Recipes, ManualPageAndInstructionsShowTheReadmeLines) {
   std::vector<std::string> manual = source_lines("docs/quiplet.1");
   std::transform(manual.begin(), manual.end(), manual.begin(), as_typed);
-  const std::vector<std::string> instructions = source_lines("docs/QUIPLET.DOC");
+  const std::vector<std::string> instructions = unwrapped(source_lines("docs/QUIPLET.DOC"));
   for (const char* name : {PROFILE_RECIPE, FORTUNE_RECIPE, SIGNATURE_RECIPE}) {
     const std::vector<std::string> recipe = readme_recipe(name);
     ASSERT_FALSE(recipe.empty()) << "the README has no recipe \"" << name << "\"";
