@@ -367,7 +367,10 @@ std::optional<int> check_settings(const CommandLine& line, const ColorSet& scree
   }
   prepare_cache_place(run.cache, s);
   run.count = obtain_count(*run.found.file, run.cache, s);
-  if (run.count.status == CacheStatus::open_failed) {
+  // A cache file that is there but may not be written cannot be opened,
+  // whatever keeps the user from writing it.
+  if (run.count.status == CacheStatus::open_failed ||
+      (run.count.status == CacheStatus::not_permitted && run.cache_before)) {
     return error_exit(failure_end, s, report(s.err, Message::cache_open_failed));
   }
   if (run.count.status == CacheStatus::create_failed ||
