@@ -658,6 +658,12 @@ TEST_F(RunTest, FailedWriteOfTheOutputFileIsReportedByName) {
     EXPECT_EQ(out.bytes, "");
     EXPECT_EQ(console.cursor, CursorShape::normal);
   }
+  // The earlier outputs stay as they were: one there keeps its bytes, and
+  // one the run made goes again.
+  files.add_file("sig.txt", "-- kept\r\n");
+  EXPECT_EQ(run({"/Osig.txt", "/Onew.txt", "/Ofull.txt"}), 1);
+  EXPECT_EQ(files.contents("sig.txt"), "-- kept\r\n");
+  EXPECT_FALSE(files.has_name("new.txt"));
 }
 
 TEST_F(RunTest, RecordWithNothingToDrawIsCountedAgain) {
