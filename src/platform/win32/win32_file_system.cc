@@ -139,7 +139,7 @@ void mark_for_removal(HANDLE handle) {
   SetFileInformationByHandle(handle, FileDispositionInfo, &removal, sizeof removal);
 }
 
-/// How an output file came to be open.
+/// How a file the program writes came to be open.
 enum class Opening { found, made };
 
 class Win32Data : public DataFile {
