@@ -367,7 +367,10 @@ std::optional<int> check_settings(const CommandLine& line, const ColorSet& scree
   }
   prepare_cache_place(run.cache, s);
   run.count = obtain_count(*run.found.file, run.cache, s);
-  if (run.count.status == CacheStatus::open_failed) {
+  // A cache file that is there but may not be written cannot be opened,
+  // whatever keeps the user from writing it.
+  if (run.count.status == CacheStatus::open_failed ||
+      (run.count.status == CacheStatus::not_permitted && run.cache_before)) {
     return error_exit(failure_end, s, report(s.err, Message::cache_open_failed));
   }
   if (run.count.status == CacheStatus::create_failed ||
@@ -386,16 +389,30 @@ std::optional<int> check_settings(const CommandLine& line, const ColorSet& scree
   return std::nullopt;
 }
 
-/// The files of earlier /O or /A words are emptied, now that the run will
-/// end well: until the box was drawn, a failure could still leave them as
-/// they were. They come before the last file, which may be one of them
-/// under another name, so that it keeps the box. One that cannot be
-/// emptied keeps what it held, and the box is written all the same.
-void leave_earlier_outputs_empty(RunSettings& settings) {
+/// Which earlier outputs a step empties.
+enum class EarlierOutputs {
+  /// Those that are the last file under another name: emptied before the
+  /// box is written into that file, so that it keeps the box.
+  the_last_file,
+  /// The others, once the box is written: a write that failed leaves them
+  /// as they were (an existing file whole, a new one not there).
+  other_files,
+};
+
+/// Empties the files of earlier /O or /A words that `which` names. One
+/// that cannot be emptied keeps what it held, and the run goes on.
+void leave_earlier_outputs_empty(RunSettings& settings, EarlierOutputs which) {
+  const std::optional<FileId> last = settings.out_file->id();
+  std::vector<std::unique_ptr<OutputFile>> kept;
   for (std::unique_ptr<OutputFile>& earlier : settings.earlier_out_files) {
-    earlier->finish();
+    const bool is_last = earlier->id() == last;
+    if (is_last == (which == EarlierOutputs::the_last_file)) {
+      earlier->finish();
+    } else {
+      kept.push_back(std::move(earlier));
+    }
   }
-  settings.earlier_out_files.clear();
+  settings.earlier_out_files = std::move(kept);
 }
 
 /// Draws and shows taglines until the user leaves or the box is written.
@@ -419,10 +436,13 @@ int draw_loop(Run& run, Surroundings& s) {
                         report(s.err, Message::nothing_to_draw, run.settings.tag_path.shown));
     }
     if (run.settings.out_file) {
-      leave_earlier_outputs_empty(run.settings);
+      leave_earlier_outputs_empty(run.settings, EarlierOutputs::the_last_file);
     }
     PassEnd end = present_tagline(pass_target(run.settings, run.kind, s), run.settings.colors,
                                   *draw.drawn, run.count.line_count);
+    if (end == PassEnd::done && run.settings.out_file) {
+      leave_earlier_outputs_empty(run.settings, EarlierOutputs::other_files);
+    }
     if (end == PassEnd::write_failed) {
       // The command line was right, so no usage screen: only what failed.
       report(

@@ -456,10 +456,23 @@ TEST_F(RunTest, CurrentDirectoryClosedToTheUserCountsWithoutACache) {
   EXPECT_NE(out.bytes.find("alpha"), std::string::npos) << out.bytes;
   EXPECT_FALSE(files.has_name("quiplet.cfg"));
 
+  // A cache someone else left there, which the user may not write, is
+  // passed over the same way.
+  files.add_file("quiplet.cfg", "000000990000005").read_only = true;
+  out.bytes.clear();
+  EXPECT_EQ(run({"/T/usr/share/quiplet/TAGLINES.TXT"}), 0);
+  EXPECT_EQ(err.bytes, "");
+  EXPECT_EQ(files.contents("quiplet.cfg"), "000000990000005");
+
   files.protect_directory("/usr/share/quiplet");
   environment.variables["QUIPLET"] = "/usr/share/quiplet";
   EXPECT_EQ(run({"/T/usr/share/quiplet/TAGLINES.TXT"}), 1);
   EXPECT_EQ(err.bytes, "Error creating QUIPLET.CFG\r\n");
+
+  err.bytes.clear();
+  files.add_file("/usr/share/quiplet\\quiplet.cfg", "000000990000005").read_only = true;
+  EXPECT_EQ(run({"/T/usr/share/quiplet/TAGLINES.TXT"}), 1);
+  EXPECT_EQ(err.bytes, "Error opening QUIPLET.CFG\r\n");
 }
 
 TEST_F(RunTest, NothingToDrawEndsWithAMessage) {
@@ -645,6 +658,12 @@ TEST_F(RunTest, FailedWriteOfTheOutputFileIsReportedByName) {
     EXPECT_EQ(out.bytes, "");
     EXPECT_EQ(console.cursor, CursorShape::normal);
   }
+  // The earlier outputs stay as they were: one there keeps its bytes, and
+  // one the run made goes again.
+  files.add_file("sig.txt", "-- kept\r\n");
+  EXPECT_EQ(run({"/Osig.txt", "/Onew.txt", "/Ofull.txt"}), 1);
+  EXPECT_EQ(files.contents("sig.txt"), "-- kept\r\n");
+  EXPECT_FALSE(files.has_name("new.txt"));
 }
 
 TEST_F(RunTest, RecordWithNothingToDrawIsCountedAgain) {

@@ -241,6 +241,20 @@ TEST_P(FileSystemContract, DataFileIsMadeWhenMissingAndNeverTruncated) {
   EXPECT_EQ(world_->bytes_of("quiplet.cfg"), "000000720000034");
 }
 
+// A run whose count failed writes no record: the file it made for one goes
+// again, so that a failed run leaves nothing new behind. A file that was
+// there stays, empty or not.
+TEST_P(FileSystemContract, DataFileMadeAndLeftWithoutARecordGoesAgain) {
+  world_->put("empty.cfg", "");
+  {
+    DataOpening made = files().open_data("quiplet.cfg");
+    DataOpening found = files().open_data("empty.cfg");
+    ASSERT_TRUE(made.file && found.file);
+  }
+  EXPECT_EQ(world_->bytes_of("quiplet.cfg"), std::nullopt);
+  EXPECT_EQ(world_->bytes_of("empty.cfg"), "");
+}
+
 TEST_P(FileSystemContract, DataFileIsRefusedWhereItCouldNotBeTheOneFileMeant) {
   world_->put("victim.txt", "the victim's own data\n");
   world_->make_dir("folder");

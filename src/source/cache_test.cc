@@ -271,7 +271,8 @@ TEST_F(ObtainLineCountTest, AFailedReadLeavesTheRecordAsItWas) {
       files_.add_file(CACHE, *c.record).failing_read = c.failing_cache_read;
     }
     EXPECT_EQ(run().status, c.status);
-    // A cache made for the run stays empty: it holds no record.
+    // A cache made for the run goes again: a failed run leaves no new file.
+    EXPECT_EQ(files_.exists(CACHE), c.record.has_value());
     EXPECT_EQ(files_.contents(CACHE), c.record.value_or(""));
     if (c.status == CacheStatus::cache_read_failed) {
       EXPECT_EQ(bytes_read(), 0u);

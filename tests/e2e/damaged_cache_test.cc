@@ -140,7 +140,10 @@ std::vector<CacheCase> cache_cases() {
            [](const TestDir& dir) {
              write_file(cache_file(dir), RECORD_OF_TWELVE);
              fs::permissions(cache_file(dir), fs::perms::none);
-             return std::vector<std::string>{};
+             // Chosen by QUIPLET: the directory is closed to the nobody
+             // user, and a current directory closed to the user is passed
+             // over in silence, its cache file with it.
+             return std::vector<std::string>{"QUIPLET=" + dir.work().string()};
            },
        // The nobody user may not create out.txt either.
        .args = {},

@@ -141,6 +141,9 @@ struct ClosedDirectoryCase {
   ClosedBy closed_by;
   /// QUIPLET names the closed directory: the user chose the place.
   bool chosen = false;
+  /// The directory holds a cache of the administrator's first run there,
+  /// which the user may not write.
+  bool holds_anothers_cache = false;
 };
 
 void PrintTo(const ClosedDirectoryCase& c, std::ostream* out) {
@@ -166,6 +169,9 @@ TEST_P(ClosedCurrentDirectory, CountsWithoutACacheUnlessQuipletChoseIt) {
     extra.push_back("QUIPLET=" + dir.work().string());
   }
   ProcessLaunch launch = machine.launch({"/T" + tags.string()}, extra);
+  if (c.holds_anothers_cache) {
+    write_file(dir.work() / "quiplet.cfg", "000000990000005");
+  }
   if (c.closed_by == ClosedBy::permissions) {
     fs::permissions(dir.work(), READ_AND_SEARCH);
     RUN_UNPRIVILEGED_OR_SKIP(launch.argv, dir);
@@ -179,7 +185,8 @@ TEST_P(ClosedCurrentDirectory, CountsWithoutACacheUnlessQuipletChoseIt) {
   ASSERT_FALSE(result.timed_out);
   if (c.chosen) {
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error creating QUIPLET.CFG\r\n");
+    EXPECT_EQ(result.err, c.holds_anothers_cache ? "Error opening QUIPLET.CFG\r\n"
+                                                 : "Error creating QUIPLET.CFG\r\n");
     EXPECT_EQ(result.out, usage_bytes());
   } else {
     EXPECT_EQ(result.status, 0);
@@ -199,7 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ClosedDirectoryCase{"QuipletNamesAReadOnlyDirectory", ClosedBy::permissions,
                                         true},
                     ClosedDirectoryCase{"QuipletNamesAReadOnlyFileSystem",
-                                        ClosedBy::read_only_file_system, true}),
+                                        ClosedBy::read_only_file_system, true},
+                    ClosedDirectoryCase{"ReadOnlyDirectoryHoldingAnothersCache",
+                                        ClosedBy::permissions, false, true},
+                    ClosedDirectoryCase{"QuipletNamesAReadOnlyDirectoryHoldingAnothersCache",
+                                        ClosedBy::permissions, true, true}),
     [](const testing::TestParamInfo<ClosedDirectoryCase>& info) { return info.param.name; });
 
 // XDG_CACHE_HOME is a shared sticky directory such as /tmp, where another

@@ -21,11 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Nothing, or an empty file made for the run: no record either way.
+/// No cache file: a failed run leaves no new file behind.
 void expect_no_record(const fs::path& cache) {
-  if (fs::exists(cache)) {
-    EXPECT_EQ(fs::file_size(cache), 0u) << read_file(cache);
-  }
+  EXPECT_FALSE(fs::exists(cache)) << read_file(cache);
 }
 
 // The kernel refuses to read a process's memory at address 0, so this

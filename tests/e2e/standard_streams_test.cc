@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DescriptorCase{.name = "DescriptorNumberOne",
                                    .args = {"/A/DEV/FD/1"},
                                    .codes = FILE_DEFAULTS},
+                    // Where /dev/fd leads on Linux: named, it is the same
+                    // descriptor, never a file to empty.
+                    DescriptorCase{.name = "ItsEntryInProc", .args = {"/O/proc/self/fd/1"}},
                     DescriptorCase{.name = "StderrAppendingToALog",
                                    .args = {"/O/dev/stderr"},
                                    .out = StandardOutput::pipe,

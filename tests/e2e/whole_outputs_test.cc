@@ -99,6 +99,30 @@ INSTANTIATE_TEST_SUITE_P(
                    {"QUIPLET=no-such-folder"}}),
     [](const testing::TestParamInfo<FailedCase>& info) { return info.param.name; });
 
+// The box cannot be written into the last output: the run fails there, and
+// the earlier outputs are left as a run failing before it leaves them.
+TEST(FailedWriteOfTheLastOutput, LeavesTheEarlierOnesAsTheyWere) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/Osig.txt", "/O/dev/full"},
+        std::vector<std::string>{"/Anew.txt", "/Ato-sig.txt", "/A/dev/full"}}) {
+    SCOPED_TRACE(args.front());
+    TestDir dir;
+    furnish(dir);
+    const TreeState before = tree_state(dir.root());
+
+    ProcessResult result = run_quiplet(dir.work(), args);
+
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error writing /dev/full\r\n");
+    EXPECT_EQ(read_file(dir.work() / "sig.txt"), SIGNATURE);
+    EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {"work/quiplet.cfg"}), "");
+  }
+}
+
 struct SucceededCase {
   const char* name;
   std::vector<std::string> args;

@@ -215,8 +215,26 @@ OpenedOutput open_output(const std::string& path) {
   return open_output_in(std::move(directory), parts.name, LINKS_TO_FOLLOW);
 }
 
+/// The number N of a path that names a descriptor as DIRECTORY/N, in one of
+/// the directories where the system shows the process's own descriptors.
+std::optional<int> descriptor_in_directory(const std::string& path) {
+  // /proc/self/fd is where /dev/fd leads, and is named as often.
+  for (const std::string_view directory : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+    if (path.rfind(directory, 0) != 0) {
+      continue;
+    }
+    const std::string_view number = std::string_view(path).substr(directory.size());
+    if (number.empty() || number.size() > 9 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return std::nullopt;
+    }
+    return std::stoi(std::string(number));
+  }
+  return std::nullopt;
+}
+
 /// The descriptor that /dev/stdin, /dev/stdout, /dev/stderr or /dev/fd/N
-/// stands for; nothing for any other path.
+/// (or /proc/self/fd/N) stands for; nothing for any other path.
 std::optional<int> named_descriptor(const std::string& path) {
   if (path == "/dev/stdin") {
     return 0;
@@ -227,16 +245,7 @@ std::optional<int> named_descriptor(const std::string& path) {
   if (path == "/dev/stderr") {
     return 2;
   }
-  constexpr std::string_view FD_DIRECTORY = "/dev/fd/";
-  if (path.rfind(FD_DIRECTORY, 0) != 0) {
-    return std::nullopt;
-  }
-  const std::string_view number = std::string_view(path).substr(FD_DIRECTORY.size());
-  if (number.empty() || number.size() > 9 ||
-      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  return std::stoi(std::string(number));
+  return descriptor_in_directory(path);
 }
 
 /// A copy of the caller's descriptor `fd`, when it is open for writing:
@@ -325,7 +334,20 @@ class PosixInput : public InputFile {
 
 class PosixData : public DataFile {
  public:
-  PosixData(Fd fd, const struct stat& info) : fd_(std::move(fd)), id_(id_of(info)) {}
+  /// `made` is set when the open made the file.
+  PosixData(Fd fd, const struct stat& info, std::optional<NewName> made = std::nullopt)
+      : fd_(std::move(fd)), id_(id_of(info)), made_(std::move(made)) {}
+  // A file the run made and never wrote a record into holds nothing of
+  // use: a run whose count failed leaves no new file behind. One that
+  // another run has written its record into meanwhile stays.
+  ~PosixData() override {
+    struct stat info;
+    if (made_ && fstat(fd_.get(), &info) == 0 && info.st_size == 0) {
+      remove_made(*made_, id_);
+    }
+  }
+  PosixData(const PosixData&) = delete;
+  PosixData& operator=(const PosixData&) = delete;
 
   ReadResult read_start(char* buffer, size_t size) override {
     size_t total = 0;
@@ -357,6 +379,7 @@ class PosixData : public DataFile {
       }
       total += static_cast<size_t>(put);
     }
+    made_.reset();
     return true;
   }
   FileId id() const override { return id_; }
@@ -364,6 +387,7 @@ class PosixData : public DataFile {
  private:
   Fd fd_;
   FileId id_;
+  std::optional<NewName> made_;
 };
 
 class PosixTextFile : public OutputFile {
@@ -434,6 +458,20 @@ bool on_read_only_file_system(int fd) {
   return fstatvfs(fd, &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
 }
 
+/// True when a file the user may not write (`error`, of the open that
+/// tried) lies in a directory the user may not write either: someone else
+/// left it there (the administrator's first run in a shared folder), and
+/// the user can neither use it nor put another in its place. Such a place
+/// cannot take the user's cache, as one where no file can be made.
+bool closed_to_user(int error, const std::string& path) {
+  if (error != EACCES && error != EPERM) {
+    return false;
+  }
+  const std::string directory = split_path(path).directory;
+  return faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) != 0 &&
+         (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(const Environment& environment) : locale_(environment) {}
@@ -462,14 +500,22 @@ class PosixFileSystem : public FileSystem {
           // The directory cannot be searched or the path is no path.
           return refused(creation_failure(errno));
         }
-        Fd fd(open_retrying(path->c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        // Made through its directory's descriptor, which is kept to take
+        // the file away again should the run write no record into it.
+        const PathParts parts = split_path(*path);
+        Fd directory(open_retrying(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!directory.valid()) {
+          return refused(creation_failure(errno));
+        }
+        Fd fd(open_at_retrying(directory.get(), parts.name.c_str(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
         // The identity of the file made, from its descriptor: whatever
         // the name leads to by now, this is the file the record goes into.
         struct stat made;
         if (fd.valid() && fstat(fd.get(), &made) == 0) {
-          return DataOpening{std::make_unique<PosixData>(std::move(fd), made), 0,
-                             DataOpenFailure::none};
+          return DataOpening{std::make_unique<PosixData>(std::move(fd), made,
+                                                         NewName{std::move(directory), parts.name}),
+                             0, DataOpenFailure::none};
         }
         if (fd.valid()) {
           return refused(DataOpenFailure::cannot_create);
@@ -491,7 +537,7 @@ class PosixFileSystem : public FileSystem {
         return refused(DataOpenFailure::cannot_open);
       }
       Fd fd = reopen_for_update(named.get(), *path, info);
-      if (!fd.valid() && on_read_only_file_system(named.get())) {
+      if (!fd.valid() && (on_read_only_file_system(named.get()) || closed_to_user(errno, *path))) {
         return refused(DataOpenFailure::not_permitted);
       }
       if (!fd.valid()) {

@@ -440,7 +440,8 @@ TEST_F(PosixFileSystemTest, RelativeDosPathsUseTheCurrentDirectory) {
   ChangedDirectory here(dir_.path());
   EXPECT_NE(fs_->open_input("TAGLINES.TXT"), nullptr);
   EXPECT_NE(fs_->open_input("c:taglines.txt"), nullptr);
-  EXPECT_NE(fs_->open_data("quiplet.cfg").file, nullptr);
+  DataOpening cache = fs_->open_data("quiplet.cfg");
+  ASSERT_NE(cache.file, nullptr);
   EXPECT_TRUE(std::filesystem::exists(dir_.at("quiplet.cfg")));
 }
 

@@ -131,11 +131,29 @@ OVERLAPPED at_offset(size_t offset) {
   return where;
 }
 
+/// Takes a file this run made away again: it goes once its last handle is
+/// closed. The handle was opened with DELETE access for this.
+void mark_for_removal(HANDLE handle) {
+  FILE_DISPOSITION_INFO removal{};
+  removal.DeleteFile = TRUE;
+  SetFileInformationByHandle(handle, FileDispositionInfo, &removal, sizeof removal);
+}
+
+/// How a file the program writes came to be open.
+enum class Opening { found, made };
+
 class Win32Data : public DataFile {
  public:
-  explicit Win32Data(HANDLE handle)
-      : handle_(handle), id_(identity_of(handle).value_or(FileId{})) {}
-  ~Win32Data() override { CloseHandle(handle_); }
+  explicit Win32Data(HANDLE handle, Opening opening = Opening::found)
+      : handle_(handle), id_(identity_of(handle).value_or(FileId{})), opening_(opening) {}
+  // A file the run made and never wrote a record into holds nothing of
+  // use: a run whose count failed leaves no new file behind.
+  ~Win32Data() override {
+    if (opening_ == Opening::made && size_of(handle_) == 0) {
+      mark_for_removal(handle_);
+    }
+    CloseHandle(handle_);
+  }
   Win32Data(const Win32Data&) = delete;
   Win32Data& operator=(const Win32Data&) = delete;
 
@@ -172,6 +190,7 @@ class Win32Data : public DataFile {
       }
       total += put;
     }
+    opening_ = Opening::found;
     return true;
   }
   FileId id() const override { return id_; }
@@ -179,18 +198,8 @@ class Win32Data : public DataFile {
  private:
   HANDLE handle_;
   FileId id_;
+  Opening opening_;
 };
-
-/// How an output file came to be open.
-enum class Opening { found, made };
-
-/// Takes a file this run made away again: it goes once its last handle is
-/// closed. The handle was opened with DELETE access for this.
-void mark_for_removal(HANDLE handle) {
-  FILE_DISPOSITION_INFO removal{};
-  removal.DeleteFile = TRUE;
-  SetFileInformationByHandle(handle, FileDispositionInfo, &removal, sizeof removal);
-}
 
 /// Waits until no other run holds the file, then empties it; the lock lasts
 /// until the box is written. A file system that keeps no locks gets the box
@@ -299,10 +308,11 @@ class Win32FileSystem : public FileSystem {
       if (open_error != ERROR_FILE_NOT_FOUND) {
         return refused(failure_for(path));
       }
-      handle = open_checked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
-                            Accept::REGULAR_ONLY, Links::REFUSE);
+      handle = open_checked(path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                            CREATE_NEW, Accept::REGULAR_ONLY, Links::REFUSE);
       if (handle != INVALID_HANDLE_VALUE) {
-        return DataOpening{std::make_unique<Win32Data>(handle), 0, DataOpenFailure::none};
+        return DataOpening{std::make_unique<Win32Data>(handle, Opening::made), 0,
+                           DataOpenFailure::none};
       }
       const DWORD create_error = GetLastError();
       if (create_error == ERROR_ACCESS_DENIED || create_error == ERROR_WRITE_PROTECT) {

@@ -53,9 +53,20 @@ class MemoryInput : public InputFile {
   size_t position_ = 0;
 };
 
+/// One that the open made, and that holds no record when it goes, takes
+/// that file away again, as the real ones do.
 class MemoryData : public DataFile {
  public:
-  explicit MemoryData(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
+  /// `remove_made`, when set, removes the file the open made.
+  explicit MemoryData(std::shared_ptr<Entry> entry, std::function<void()> remove_made = nullptr)
+      : entry_(std::move(entry)), remove_made_(std::move(remove_made)) {}
+  ~MemoryData() override {
+    if (remove_made_ && entry_->bytes.empty()) {
+      remove_made_();
+    }
+  }
+  MemoryData(const MemoryData&) = delete;
+  MemoryData& operator=(const MemoryData&) = delete;
   ReadResult read_start(char* buffer, size_t size) override {
     if (read_fails(*entry_)) {
       return ReadResult::failure();
@@ -77,6 +88,7 @@ class MemoryData : public DataFile {
 
  private:
   std::shared_ptr<Entry> entry_;
+  std::function<void()> remove_made_;
 };
 
 /// Holds its text until finish(), as the real ones do; one never finished
@@ -138,6 +150,15 @@ Entry& MemoryFileSystem::add_file(const std::string& path, std::string bytes) {
   symbolic_links_.erase(path);
   files_[path] = entry;
   return *entry;
+}
+
+std::function<void()> MemoryFileSystem::remover(const std::string& name) {
+  std::shared_ptr<Entry> made = files_.at(name);
+  return [this, name, made] {
+    if (auto it = files_.find(name); it != files_.end() && it->second == made) {
+      files_.erase(it);
+    }
+  };
 }
 
 void MemoryFileSystem::add_hard_link(const std::string& existing, const std::string& path) {
@@ -249,7 +270,7 @@ DataOpening MemoryFileSystem::open_data(const std::string& path) {
         return refused(DataOpenFailure::cannot_create);
       }
       add_file(lookup.name, "");
-      return DataOpening{std::make_unique<MemoryData>(files_[lookup.name]), 0,
+      return DataOpening{std::make_unique<MemoryData>(files_[lookup.name], remover(lookup.name)), 0,
                          DataOpenFailure::none};
     case Found::file:
       break;
@@ -257,6 +278,9 @@ DataOpening MemoryFileSystem::open_data(const std::string& path) {
   std::shared_ptr<Entry> entry = files_[lookup.name];
   if (link_count(entry) != 1) {
     return refused(DataOpenFailure::cannot_open);
+  }
+  if (entry->read_only && protected_.count(parent_of(lookup.name)) > 0) {
+    return refused(DataOpenFailure::not_permitted);
   }
   if (entry->read_only) {
     return refused(entry->bytes.empty() ? DataOpenFailure::cannot_create
@@ -288,12 +312,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::create_text(const std::string& pat
       return nullptr;
     }
     add_file(name, "");
-    std::shared_ptr<Entry> made = files_[name];
-    return std::make_unique<MemoryText>(made, [this, name, made] {
-      if (auto it = files_.find(name); it != files_.end() && it->second == made) {
-        files_.erase(it);
-      }
-    });
+    return std::make_unique<MemoryText>(files_[name], remover(name));
   }
   if (entry->read_only ||
       std::find(kept_files.begin(), kept_files.end(), id_of(entry)) != kept_files.end()) {

@@ -4,6 +4,7 @@
 // Hard and symbolic links can be planted to try the program's refusals.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -67,6 +68,9 @@ class MemoryFileSystem : public FileSystem {
   std::shared_ptr<Entry> follow(const Lookup& lookup) const;
   size_t link_count(const std::shared_ptr<Entry>& entry) const;
   bool may_create(const std::string& path) const;
+  /// Takes the file just made under `name` away again, unless the name has
+  /// come to mean another file meanwhile.
+  std::function<void()> remover(const std::string& name);
 
   std::map<std::string, std::shared_ptr<Entry>> files_;
   std::map<std::string, std::string> symbolic_links_;
