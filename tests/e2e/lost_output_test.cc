@@ -5,6 +5,8 @@
 // adds no second message; nothing dies of a write error.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "expected.h"
 #include "file_state.h"
 #include "quiplet_process.h"
@@ -130,6 +132,13 @@ class UnusableStandardOutput : public testing::TestWithParam<StdoutCase> {};
 
 TEST_P(UnusableStandardOutput, NoSignalEndsTheRunAndTheStatusStands) {
   const StdoutCase& c = GetParam();
+  // A memory checker opens its own files as it starts the program, and the
+  // first of them takes the lowest free descriptor: a closed standard output
+  // is open again before the program can see it closed.
+  if (c.kind == StandardOutput::closed && c.status != 0 &&
+      std::getenv("QUIPLET_E2E_WRAPPER") != nullptr) {
+    GTEST_SKIP() << "the wrapper fills the closed standard output";
+  }
   TestDir dir;
   write_file(dir.work() / "TAGLINES.TXT", "Going nowhere\n");
   const TreeState before = tree_state(dir.root());

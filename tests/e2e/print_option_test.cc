@@ -33,11 +33,19 @@ ProcessResult print_at_terminal(const TestDir& dir, const std::vector<std::strin
   ProcessLaunch launch;
   launch.argv = quiplet_command();
   launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-  // The first setting of a name is the one the program sees.
+  // A name set in `env` is set there alone: which of two settings a
+  // program sees depends on what starts it (a memory checker keeps the
+  // last).
   launch.env = env;
-  const std::vector<std::string> base = base_environment();
-  launch.env.insert(launch.env.end(), base.begin(), base.end());
-  launch.env.push_back("TERM=xterm");
+  std::vector<std::string> defaults = base_environment();
+  defaults.push_back("TERM=xterm");
+  for (const std::string& setting : defaults) {
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    if (std::none_of(env.begin(), env.end(),
+                     [&](const std::string& own) { return own.starts_with(name); })) {
+      launch.env.push_back(setting);
+    }
+  }
   launch.cwd = dir.work();
   launch.pseudo_terminal = true;
   launch.stdout_kind = out;
