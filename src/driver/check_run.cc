@@ -284,6 +284,14 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
       return name + at_character(fault) + " has no PC glyph; shows as ?";
     }
     case LineFaultKind::control: {
+      // The screen obeys these two, as the PC's console did: no symbol.
+      if (fault.code == 0x08) {
+        return control_name(fault.code) + at_character(fault) +
+               "; shows nothing and steps back a column";
+      }
+      if (fault.code == 0x07) {
+        return control_name(fault.code) + at_character(fault) + "; shows nothing and rings";
+      }
       std::string reason = control_name(fault.code) + at_character(fault) + "; shows as ";
       if (naming == CharacterNaming::code_and_character) {
         return reason + std::string(cp437_glyph(static_cast<uint8_t>(fault.code)));

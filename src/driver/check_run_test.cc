@@ -192,9 +192,9 @@ TEST(RunCheckTest, ReportsWhatWillNotShowAsWritten) {
        "tags.txt: 1 line holds control characters\n",
        true},
       {"overstrike, escape and bell", "_\bx\n\x1B[31mred\nding\a\n",
-       "tags.txt:1: a backspace at character 2; shows as a symbol\n"
+       "tags.txt:1: a backspace at character 2; shows nothing and steps back a column\n"
        "tags.txt:2: an escape at character 1; shows as a symbol\n"
-       "tags.txt:3: a bell at character 5; shows as a symbol\n"
+       "tags.txt:3: a bell at character 5; shows nothing and rings\n"
        "tags.txt: 3 lines hold control characters\n"},
       {"no glyph is more severe than a control", BOM + "\t" + EURO + "\n",
        "tags.txt:1: U+20AC at character 2 has no PC glyph; shows as ?\n"
