@@ -424,6 +424,11 @@ int draw_loop(Run& run, Surroundings& s) {
     PassEnd end = present_tagline(pass_target(run.settings, run.kind, s), run.settings.colors,
                                   *draw.drawn, run.count.line_count);
     if (end == PassEnd::write_failed) {
+      // A reader that went away from the printed box (`--print | head -1`)
+      // has what it wanted, as with --help.
+      if (run.kind.print && s.out.fate() == WriteFate::reader_gone) {
+        return 1;
+      }
       // The command line was right, so no usage screen: only what failed.
       report(
           s.err, Message::error_writing,
