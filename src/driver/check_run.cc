@@ -111,7 +111,16 @@ std::string at_character(const LineFault& fault) {
 }
 
 /// The groups the counts before the summary speak of.
-enum class FaultGroup { not_whole, never_drawn, never_read, not_utf8, no_glyph, control, blank };
+enum class FaultGroup {
+  not_whole,
+  never_drawn,
+  never_read,
+  not_utf8,
+  not_utf16,
+  no_glyph,
+  control,
+  blank
+};
 
 FaultGroup group_of(LineFaultKind kind) {
   switch (kind) {
@@ -121,6 +130,8 @@ FaultGroup group_of(LineFaultKind kind) {
       return FaultGroup::never_read;
     case LineFaultKind::not_utf8:
       return FaultGroup::not_utf8;
+    case LineFaultKind::not_utf16:
+      return FaultGroup::not_utf16;
     case LineFaultKind::no_glyph:
       return FaultGroup::no_glyph;
     case LineFaultKind::control:
@@ -146,6 +157,8 @@ constexpr GroupWords GROUP_WORDS[] = {
      "lines after the Ctrl-Z are never read"},
     {FaultGroup::not_utf8, "line holds bytes that are not UTF-8",
      "lines hold bytes that are not UTF-8"},
+    {FaultGroup::not_utf16, "line holds code units that are not UTF-16",
+     "lines hold code units that are not UTF-16"},
     {FaultGroup::no_glyph, "line holds characters with no PC glyph",
      "lines hold characters with no PC glyph"},
     {FaultGroup::control, "line holds control characters", "lines hold control characters"},
@@ -275,6 +288,9 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
       return "after the Ctrl-Z on line " + std::to_string(fault.end_of_text_line) + "; never read";
     case LineFaultKind::not_utf8:
       return "a byte that is not UTF-8 (" + hex_byte(fault.code) + ")" + at_character(fault) +
+             "; shows as ?";
+    case LineFaultKind::not_utf16:
+      return "a code unit that is no character (a lone surrogate)" + at_character(fault) +
              "; shows as ?";
     case LineFaultKind::no_glyph: {
       std::string name = code_point_name(fault.code);

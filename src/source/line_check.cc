@@ -451,7 +451,10 @@ class WideText {
           text_ += END_OF_TEXT;
           break;
         case DecodedKind::ill_formed:
-          append_utf8(text_, U'\uFFFD');
+          // A byte no UTF-8 character holds: one character that is not
+          // well-formed, as the screen's '?' is, and never a U+FFFD the
+          // file might hold itself.
+          text_ += '\xFF';
           break;
         case DecodedKind::character:
           append_utf8(text_, decoded.code);
@@ -662,6 +665,9 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
       LineFault fault;
       fault.line = line.number;
       fault.kind = fault_kind(look.kind);
+      if (fault.kind == LineFaultKind::not_utf8 && summary.encoding != TextEncoding::utf8) {
+        fault.kind = LineFaultKind::not_utf16;
+      }
       fault.characters = line.characters;
       fault.column = look.column;
       fault.code = look.code;

@@ -34,6 +34,8 @@ const char* kind_name(LineFaultKind kind) {
       return "after_end_of_text";
     case LineFaultKind::not_utf8:
       return "not_utf8";
+    case LineFaultKind::not_utf16:
+      return "not_utf16";
     case LineFaultKind::no_glyph:
       return "no_glyph";
     case LineFaultKind::control:
@@ -75,6 +77,8 @@ std::string described(const LineFault& fault) {
     case LineFaultKind::no_glyph:
     case LineFaultKind::control:
       return text + " " + hex(fault.code) + " at " + std::to_string(fault.column);
+    case LineFaultKind::not_utf16:
+      return text + " at " + std::to_string(fault.column);
     case LineFaultKind::blank:
       return text + " " + std::to_string(fault.characters);
     default:
@@ -284,6 +288,12 @@ TEST(CheckLinesTest, Utf16ReadsCodeUnits) {
       {"a surrogate pair is one character",
        u"a\U0001F600" + x72.substr(0, 70) + u"\n",
        {"1 no_glyph 1F600 at 2"},
+       1,
+       1},
+      {"a lone surrogate is one character, and no U+FFFD",
+       u"ab\xD800"
+       u"c\xDC00\xFFFD\n",
+       {"1 not_utf16 at 3"},
        1,
        1},
       {"a NUL cuts the line",
