@@ -665,7 +665,8 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
       LineFault fault;
       fault.line = line.number;
       fault.kind = fault_kind(look.kind);
-      if (fault.kind == LineFaultKind::not_utf8 && summary.encoding != TextEncoding::utf8) {
+      if (fault.kind == LineFaultKind::not_utf8 && (summary.encoding == TextEncoding::utf16_le ||
+                                                    summary.encoding == TextEncoding::utf16_be)) {
         fault.kind = LineFaultKind::not_utf16;
       }
       fault.characters = line.characters;
