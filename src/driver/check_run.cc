@@ -112,7 +112,16 @@ std::string at_character(const LineFault& fault) {
 }
 
 /// The groups the counts before the summary speak of.
-enum class FaultGroup { not_whole, never_drawn, never_read, not_utf8, no_glyph, control, blank };
+enum class FaultGroup {
+  not_whole,
+  never_drawn,
+  never_read,
+  not_utf8,
+  not_utf16,
+  no_glyph,
+  control,
+  blank
+};
 
 FaultGroup group_of(LineFaultKind kind) {
   switch (kind) {
@@ -122,6 +131,8 @@ FaultGroup group_of(LineFaultKind kind) {
       return FaultGroup::never_read;
     case LineFaultKind::not_utf8:
       return FaultGroup::not_utf8;
+    case LineFaultKind::not_utf16:
+      return FaultGroup::not_utf16;
     case LineFaultKind::no_glyph:
       return FaultGroup::no_glyph;
     case LineFaultKind::control:
@@ -147,6 +158,8 @@ constexpr GroupWords GROUP_WORDS[] = {
      "lines after the Ctrl-Z are never read"},
     {FaultGroup::not_utf8, "line holds bytes that are not UTF-8",
      "lines hold bytes that are not UTF-8"},
+    {FaultGroup::not_utf16, "line holds code units that are not UTF-16",
+     "lines hold code units that are not UTF-16"},
     {FaultGroup::no_glyph, "line holds characters with no PC glyph",
      "lines hold characters with no PC glyph"},
     {FaultGroup::control, "line holds control characters", "lines hold control characters"},
@@ -277,6 +290,9 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
     case LineFaultKind::not_utf8:
       return "a byte that is not UTF-8 (" + hex_byte(fault.code) + ")" + at_character(fault) +
              "; shows as ?";
+    case LineFaultKind::not_utf16:
+      return "a code unit that is no character (a lone surrogate)" + at_character(fault) +
+             "; shows as ?";
     case LineFaultKind::no_glyph: {
       std::string name = code_point_name(fault.code);
       if (naming == CharacterNaming::code_and_character && shows_safely(fault.code)) {
@@ -285,6 +301,14 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
       return name + at_character(fault) + " has no PC glyph; shows as ?";
     }
     case LineFaultKind::control: {
+      // The screen obeys these two, as the PC's console did: no symbol.
+      if (fault.code == 0x08) {
+        return control_name(fault.code) + at_character(fault) +
+               "; shows nothing and steps back a column";
+      }
+      if (fault.code == 0x07) {
+        return control_name(fault.code) + at_character(fault) + "; shows nothing and rings";
+      }
       std::string reason = control_name(fault.code) + at_character(fault) + "; shows as ";
       if (naming == CharacterNaming::code_and_character) {
         return reason + std::string(cp437_glyph(static_cast<uint8_t>(fault.code)));

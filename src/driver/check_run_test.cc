@@ -181,6 +181,15 @@ TEST(RunCheckTest, ReportsWhatWillNotShowAsWritten) {
       {"a cut-off sequence is one character", BOM + "ab\xE2\x82z\n",
        "tags.txt:1: a byte that is not UTF-8 (0xE2) at character 3; shows as ?\n"
        "tags.txt: 1 line holds bytes that are not UTF-8\n"},
+      {"a lone surrogate in UTF-16, not a U+FFFD it does not hold",
+       std::string("\xFF\xFE"
+                   "a\0\x00\xD8"
+                   "b\0\n\0",
+                   10),
+       "tags.txt:1: a code unit that is no character (a lone surrogate) at character 2; shows "
+       "as ?\n"
+       "tags.txt: 1 line holds code units that are not UTF-16\n",
+       true},
       {"the documented look-alikes are no finding",
        BOM + "\xE2\x80\x9CHi\xE2\x80\x9D \xE2\x80\x94 it\xE2\x80\x99s\xE2\x80\xA6 a\xC2\xA0"
              "b\n",
@@ -193,9 +202,9 @@ TEST(RunCheckTest, ReportsWhatWillNotShowAsWritten) {
        "tags.txt: 1 line holds control characters\n",
        true},
       {"overstrike, escape and bell", "_\bx\n\x1B[31mred\nding\a\n",
-       "tags.txt:1: a backspace at character 2; shows as a symbol\n"
+       "tags.txt:1: a backspace at character 2; shows nothing and steps back a column\n"
        "tags.txt:2: an escape at character 1; shows as a symbol\n"
-       "tags.txt:3: a bell at character 5; shows as a symbol\n"
+       "tags.txt:3: a bell at character 5; shows nothing and rings\n"
        "tags.txt: 3 lines hold control characters\n"},
       {"no glyph is more severe than a control", BOM + "\t" + EURO + "\n",
        "tags.txt:1: U+20AC at character 2 has no PC glyph; shows as ?\n"

@@ -17,11 +17,12 @@
 namespace {
 
 /// Whether the run's whole answer is text on standard output (--check,
-/// --help, --version): with that stream closed the answer is lost, and the
-/// run fails. A run that draws keeps writing to the null device, as ever.
+/// --print, --help, --version): with that stream closed the answer is
+/// lost, and the run fails. A run that draws on the screen or into a file
+/// keeps writing to the null device, as ever.
 quiplet::StreamStart output_start(const quiplet::CommandLine& line,
                                   const quiplet::ClosedStreams& closed) {
-  const bool answers_in_text = quiplet::check_requested(line) ||
+  const bool answers_in_text = quiplet::check_requested(line) || quiplet::print_requested(line) ||
                                quiplet::gnu_word_alone(line) != quiplet::ScanOutcome::go_on;
   return closed.output && answers_in_text ? quiplet::StreamStart::closed
                                           : quiplet::StreamStart::open;

@@ -444,6 +444,11 @@ int draw_loop(Run& run, Surroundings& s) {
       leave_earlier_outputs_empty(run.settings, EarlierOutputs::other_files);
     }
     if (end == PassEnd::write_failed) {
+      // A reader that went away from the printed box (`--print | head -1`)
+      // has what it wanted, as with --help.
+      if (run.kind.print && s.out.fate() == WriteFate::reader_gone) {
+        return 1;
+      }
       // The command line was right, so no usage screen: only what failed.
       report(
           s.err, Message::error_writing,

@@ -21,8 +21,8 @@ enum class LookKind {
   /// A well-formed character the PC has no glyph or look-alike for: shows
   /// as '?'.
   no_glyph,
-  /// A control character (tab, backspace, escape, bell...): shows as a PC
-  /// symbol, never acts.
+  /// A control character: a tab or an escape shows as a PC symbol; a
+  /// backspace or a bell acts on the screen and shows nothing.
   control,
   /// No character, or only blanks: the box shows empty.
   blank,

@@ -405,13 +405,32 @@ class WideText {
 
   std::string_view take(const char* bytes, size_t size) {
     text_.clear();
-    for (size_t i = 0; i < size; ++i) {
+    size_t i = 0;
+    while (i < size) {
       if (to_skip_ > 0) {
         --to_skip_;  // the byte order mark
+        ++i;
         continue;
+      }
+      // Most units of a tagline file are ASCII of their own: a run of them
+      // goes past the decoder, so that a big file is checked at counting
+      // speed.
+      if (decoder_.idle()) {
+        const size_t run_end = plain_run_end(bytes, i, size);
+        if (run_end > i) {
+          const size_t at = text_.size();
+          text_.resize(at + (run_end - i) / 2);
+          const size_t low = decoder_.encoding() == TextEncoding::utf16_le ? 0 : 1;
+          for (size_t unit = i; unit < run_end; unit += 2) {
+            text_[at + (unit - i) / 2] = bytes[unit + low];
+          }
+          i = run_end;
+          continue;
+        }
       }
       decoder_.feed(static_cast<uint8_t>(bytes[i]));
       take_decoded();
+      ++i;
     }
     return text_;
   }
@@ -432,13 +451,45 @@ class WideText {
           text_ += END_OF_TEXT;
           break;
         case DecodedKind::ill_formed:
-          append_utf8(text_, U'\uFFFD');
+          // A byte no UTF-8 character holds: one character that is not
+          // well-formed, as the screen's '?' is, and never a U+FFFD the
+          // file might hold itself.
+          text_ += '\xFF';
           break;
         case DecodedKind::character:
           append_utf8(text_, decoded.code);
           break;
       }
     }
+  }
+
+  /// The end of the run of whole units from `at` that are ASCII characters
+  /// with no rule of their own (a carriage return is dropped, a Ctrl-Z ends
+  /// the text). Whole blocks are judged without a branch per unit.
+  size_t plain_run_end(const char* bytes, size_t at, size_t size) const {
+    const bool little_end = decoder_.encoding() == TextEncoding::utf16_le;
+    const size_t low = little_end ? 0 : 1;
+    constexpr size_t BLOCK = 64;
+    while (at + BLOCK <= size) {
+      bool plain = true;
+      for (size_t i = 0; i < BLOCK; i += 2) {
+        const auto low_byte = static_cast<uint8_t>(bytes[at + i + low]);
+        const auto high_byte = static_cast<uint8_t>(bytes[at + i + 1 - low]);
+        plain &= high_byte == 0 && low_byte < 0x80 && low_byte != 0x0D && low_byte != 0x1A;
+      }
+      if (!plain) {
+        break;
+      }
+      at += BLOCK;
+    }
+    for (; at + 1 < size; at += 2) {
+      const auto low_byte = static_cast<uint8_t>(bytes[at + low]);
+      const auto high_byte = static_cast<uint8_t>(bytes[at + 1 - low]);
+      if (high_byte != 0 || low_byte >= 0x80 || low_byte == 0x0D || low_byte == 0x1A) {
+        break;
+      }
+    }
+    return at;
   }
 
   TextDecoder decoder_;
@@ -614,6 +665,10 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
       LineFault fault;
       fault.line = line.number;
       fault.kind = fault_kind(look.kind);
+      if (fault.kind == LineFaultKind::not_utf8 && (summary.encoding == TextEncoding::utf16_le ||
+                                                    summary.encoding == TextEncoding::utf16_be)) {
+        fault.kind = LineFaultKind::not_utf16;
+      }
       fault.characters = line.characters;
       fault.column = look.column;
       fault.code = look.code;

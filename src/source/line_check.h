@@ -35,6 +35,8 @@ enum class LineFaultKind {
   after_end_of_text,
   // Lines that show, but not as written (CharacterLook):
   not_utf8,
+  /// In a UTF-16 file: a code unit that is no character (a lone surrogate).
+  not_utf16,
   no_glyph,
   control,
   blank,

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/memory_file_system.h"
@@ -33,6 +34,8 @@ const char* kind_name(LineFaultKind kind) {
       return "after_end_of_text";
     case LineFaultKind::not_utf8:
       return "not_utf8";
+    case LineFaultKind::not_utf16:
+      return "not_utf16";
     case LineFaultKind::no_glyph:
       return "no_glyph";
     case LineFaultKind::control:
@@ -74,6 +77,8 @@ std::string described(const LineFault& fault) {
     case LineFaultKind::no_glyph:
     case LineFaultKind::control:
       return text + " " + hex(fault.code) + " at " + std::to_string(fault.column);
+    case LineFaultKind::not_utf16:
+      return text + " at " + std::to_string(fault.column);
     case LineFaultKind::blank:
       return text + " " + std::to_string(fault.characters);
     default:
@@ -238,6 +243,80 @@ TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
   }
 }
 
+/// `text` as a UTF-16 file with its byte order mark.
+std::string utf16(std::u16string_view text, TextEncoding encoding) {
+  const bool little_end = encoding == TextEncoding::utf16_le;
+  std::string bytes = little_end ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char16_t unit : text) {
+    const auto low = static_cast<char>(unit & 0xFF);
+    const auto high = static_cast<char>(unit >> 8);
+    bytes += little_end ? low : high;
+    bytes += little_end ? high : low;
+  }
+  return bytes;
+}
+
+// UTF-16 goes by code units, in runs of ASCII as around every other
+// character, whichever byte order and wherever the blocks cut the units.
+TEST(CheckLinesTest, Utf16ReadsCodeUnits) {
+  const std::u16string x72(72, u'x');
+  const std::u16string x73(73, u'x');
+  const std::u16string x200(200, u'x');
+  struct WideCase {
+    const char* name;
+    std::u16string text;
+    std::vector<std::string> faults;
+    uint64_t lines;
+    uint64_t taglines;
+  } cases[] = {
+      {"CR LF counts no character", x72 + u"\r\n" + x73 + u"\r\n", {"2 too_long 73"}, 2, 1},
+      {"a long line in two line reads",
+       x200.substr(0, 100) + u"\n",
+       {"1 split_tail 100 shows 21"},
+       1,
+       1},
+      {"the bytes 0D, 0A and 1A inside other characters",
+       u"ab\u010D\u0A0A\u1A1A\n" + x72 + u"\n",
+       {"1 no_glyph 10D at 3"},
+       2,
+       2},
+      {"a Ctrl-Z ends the text",
+       x200.substr(0, 70) + u"\n\x1A\nb\n",
+       {"2 end_of_text", "3 after_end_of_text of 2"},
+       3,
+       1},
+      {"a surrogate pair is one character",
+       u"a\U0001F600" + x72.substr(0, 70) + u"\n",
+       {"1 no_glyph 1F600 at 2"},
+       1,
+       1},
+      {"a lone surrogate is one character, and no U+FFFD",
+       u"ab\xD800"
+       u"c\xDC00\xFFFD\n",
+       {"1 not_utf16 at 3"},
+       1,
+       1},
+      {"a NUL cuts the line",
+       u"abc" + std::u16string(1, u'\0') + u"def\n",
+       {"1 nul_cut at 4 shows 2"},
+       1,
+       1},
+  };
+  for (const WideCase& c : cases) {
+    for (const TextEncoding encoding : {TextEncoding::utf16_le, TextEncoding::utf16_be}) {
+      for (size_t block_size : {size_t{1}, size_t{3}, size_t{64}, size_t{101}, BLOCK_SIZE}) {
+        SCOPED_TRACE(std::string(c.name) + (encoding == TextEncoding::utf16_le ? ", LE" : ", BE") +
+                     ", blocks of " + std::to_string(block_size));
+        const Checked checked = check_text(utf16(c.text, encoding), block_size);
+        EXPECT_EQ(checked.faults, c.faults);
+        EXPECT_EQ(checked.summary.lines, c.lines);
+        EXPECT_EQ(checked.summary.taglines, c.taglines);
+        EXPECT_EQ(checked.summary.encoding, encoding);
+      }
+    }
+  }
+}
+
 // The limit is on line reads, not lines: a long line before it takes two,
 // and moves the limit one line up.
 TEST(CheckLinesTest, LinesAfterThe32767thLineReadAreNeverDrawn) {
@@ -277,6 +356,24 @@ TEST(CheckLinesTest, ACtrlZPastTheReach) {
     EXPECT_EQ(checked.faults, (std::vector<std::string>{"32768+2 beyond_reach", "32771 end_of_text",
                                                         "32772 after_end_of_text of 32771"}));
     EXPECT_EQ(checked.summary.lines, 32772u);
+  }
+}
+
+TEST(CheckLinesTest, ACtrlZPastTheReachInUtf16) {
+  std::u16string text;
+  for (int i = 0; i < 32770; ++i) {
+    text += u"x\r\n";
+  }
+  text += u"y\x1A\nz\n";
+  for (const TextEncoding encoding : {TextEncoding::utf16_le, TextEncoding::utf16_be}) {
+    for (size_t block_size : {size_t{7}, BLOCK_SIZE}) {
+      SCOPED_TRACE(block_size);
+      const Checked checked = check_text(utf16(text, encoding), block_size);
+      EXPECT_EQ(checked.faults,
+                (std::vector<std::string>{"32768+2 beyond_reach", "32771 end_of_text",
+                                          "32772 after_end_of_text of 32771"}));
+      EXPECT_EQ(checked.summary.lines, 32772u);
+    }
   }
 }
 

@@ -299,9 +299,27 @@ size_t take_cp437_read(TaglineFile& file, LineBuffer& line) {
 /// A line read of a UTF-8 or UTF-16 file: each character becomes one
 /// code-page-437 byte once its last byte has been seen.
 size_t take_decoded_read(TaglineFile& file, LineBuffer& line) {
+  TextScanner& scanner = file.scanner;
+  const bool utf8 = scanner.decoder.encoding() == TextEncoding::utf8;
   size_t length = 0;
   DecodedCharacter decoded;
-  while (length < LINE_READ_LIMIT && next_character(file, decoded)) {
+  for (;;) {
+    // Printable ASCII in UTF-8 shows as itself: while no character is open
+    // in the decoder it is taken straight from the block, so that the
+    // check's many reads go at the speed of a code-page-437 file's.
+    if (utf8 && scanner.decoder.idle()) {
+      while (length < LINE_READ_LIMIT && scanner.position < scanner.end) {
+        const auto byte = static_cast<uint8_t>(block_data(scanner)[scanner.position]);
+        if (byte < 0x20 || byte > 0x7E) {
+          break;
+        }
+        line[length++] = static_cast<char>(byte);
+        ++scanner.position;
+      }
+    }
+    if (length >= LINE_READ_LIMIT || !next_character(file, decoded)) {
+      break;
+    }
     line[length++] = static_cast<char>(decoded.shown);
     if (is_line_feed(decoded)) {
       break;

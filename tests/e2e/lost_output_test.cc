@@ -213,6 +213,18 @@ INSTANTIATE_TEST_SUITE_P(
                                StandardOutput::closed,
                                1,
                                "Error writing standard output\r\n"},
+                    // The box as text is the whole answer of --print too.
+                    StdoutCase{"PrintToClosedOutput",
+                               {"--print"},
+                               StandardOutput::closed,
+                               1,
+                               "Error writing standard output\r\n"},
+                    StdoutCase{"PrintToBrokenPipe", {"--print"}, StandardOutput::broken_pipe, 1},
+                    StdoutCase{"PrintToFullDevice",
+                               {"--print"},
+                               StandardOutput::full_device,
+                               1,
+                               "Error writing standard output\r\n"},
                     StdoutCase{"HelpToBrokenPipe", {"--help"}, StandardOutput::broken_pipe, 1},
                     StdoutCase{
                         "VersionToBrokenPipe", {"--version"}, StandardOutput::broken_pipe, 1}),
