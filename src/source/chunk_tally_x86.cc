@@ -336,19 +336,28 @@ QUIPLET_AVX2 inline Utf8Masks utf8_masks_avx2(__m256i low, __m256i high) {
   return masks;
 }
 
+/// Whether a quick UTF-8 group makes the mask of its carriage returns, or
+/// refuses a group that holds one: most files have none, or one in nearly
+/// every group.
+enum class GroupReturns { counted, refused };
+
 /// The bytes a quick UTF-8 tally cannot take, found by their two halves
 /// (each half looked up in a table of 16 and the answers and-ed): Ctrl-Z,
 /// C0h and C1h, E0h and EDh (whose second byte has a narrower range), and F0h
 /// and up. Not zero in each such byte.
+template <GroupReturns RETURNS>
 QUIPLET_AVX2 inline __m256i quick_refused_avx2(__m256i v) {
   constexpr char ANY_F = 0x08;
+  // Carriage returns are refused (bit 20h) only by a group that does not
+  // count them.
+  constexpr char BY_ZERO = RETURNS == GroupReturns::refused ? 0x20 : 0;
   const __m256i by_high_half =
-      _mm256_setr_epi8(0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x06, ANY_F, 0, 0x10, 0, 0,
-                       0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x06, ANY_F);
+      _mm256_setr_epi8(BY_ZERO, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x06, ANY_F, BY_ZERO,
+                       0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x06, ANY_F);
   const __m256i by_low_half =
       _mm256_setr_epi8(0x0B, 0x09, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, 0x18,
-                       ANY_F, ANY_F, 0x0C, ANY_F, ANY_F, 0x0B, 0x09, ANY_F, ANY_F, ANY_F, ANY_F,
-                       ANY_F, ANY_F, ANY_F, ANY_F, 0x18, ANY_F, ANY_F, 0x0C, ANY_F, ANY_F);
+                       ANY_F, ANY_F, 0x2C, ANY_F, ANY_F, 0x0B, 0x09, ANY_F, ANY_F, ANY_F, ANY_F,
+                       ANY_F, ANY_F, ANY_F, ANY_F, 0x18, ANY_F, ANY_F, 0x2C, ANY_F, ANY_F);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i high_half = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
   const __m256i low_half = _mm256_and_si256(v, nibble);
@@ -372,11 +381,16 @@ QUIPLET_AVX2 inline QuickUtf8 quick_utf8_avx2(__m256i low, __m256i high) {
   return quick;
 }
 
-/// tally_utf8_group_sse2, 32 bytes at a time.
-QUIPLET_AVX2 inline bool tally_utf8_group_avx2(const char* bytes, ReadTally& tally,
-                                               Utf8Expectation& expect) {
+/// What became of a quick UTF-8 group.
+enum class QuickGroup { taken, has_returns, refused };
+
+/// tally_utf8_group_sse2, 32 bytes at a time; a group that does not count
+/// carriage returns says whether it found one.
+template <GroupReturns RETURNS>
+QUIPLET_AVX2 inline QuickGroup tally_utf8_group_avx2(const char* bytes, ReadTally& tally,
+                                                     Utf8Expectation& expect) {
   if (!utf8_plain_expectation(expect)) {
-    return false;
+    return QuickGroup::refused;
   }
   const __m256i feed = _mm256_set1_epi8('\n');
   const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
@@ -390,21 +404,31 @@ QUIPLET_AVX2 inline bool tally_utf8_group_avx2(const char* bytes, ReadTally& tal
     const char* at = bytes + chunk * TALLY_CHUNK;
     __m256i low = load_32(at);
     __m256i high = load_32(at + 32);
-    refused = _mm256_or_si256(refused,
-                              _mm256_or_si256(quick_refused_avx2(low), quick_refused_avx2(high)));
+    refused = _mm256_or_si256(refused, _mm256_or_si256(quick_refused_avx2<RETURNS>(low),
+                                                       quick_refused_avx2<RETURNS>(high)));
     uint64_t feeds = half_mask_avx2(low, feed) | uint64_t{half_mask_avx2(high, feed)} << 32;
-    uint64_t returns = half_mask_avx2(low, carriage_return) |
-                       uint64_t{half_mask_avx2(high, carriage_return)} << 32;
+    uint64_t returns = 0;
+    if constexpr (RETURNS == GroupReturns::counted) {
+      returns = half_mask_avx2(low, carriage_return) |
+                uint64_t{half_mask_avx2(high, carriage_return)} << 32;
+    }
     const QuickUtf8 quick = quick_utf8_avx2(low, high);
     mismatch |= utf8_quick_mismatch(quick.continuations, quick.leads, quick.wide_leads, owed);
     next = advanced(feeds, returns | quick.continuations, next);
   }
   if (!_mm256_testz_si256(refused, refused) || mismatch != 0) {
-    return false;
+    if constexpr (RETURNS == GroupReturns::refused) {
+      // Only a carriage return refused it: the same group, counting them.
+      const __m256i others = _mm256_andnot_si256(_mm256_set1_epi8(0x20), refused);
+      if (mismatch == 0 && _mm256_testz_si256(others, others)) {
+        return QuickGroup::has_returns;
+      }
+    }
+    return QuickGroup::refused;
   }
   tally = next;
   expect.remaining = static_cast<uint8_t>(std::popcount(owed));
-  return true;
+  return QuickGroup::taken;
 }
 
 /// tally_utf8_one_chunk_sse2, 32 bytes at a time.
@@ -422,7 +446,8 @@ QUIPLET_AVX2 inline bool tally_utf8_one_chunk_avx2(const char* bytes, uint64_t l
   uint64_t feeds = half_mask_avx2(low, feed) | uint64_t{half_mask_avx2(high, feed)} << 32;
   uint64_t returns =
       half_mask_avx2(low, carriage_return) | uint64_t{half_mask_avx2(high, carriage_return)} << 32;
-  const __m256i rare = _mm256_or_si256(quick_refused_avx2(low), quick_refused_avx2(high));
+  const __m256i rare = _mm256_or_si256(quick_refused_avx2<GroupReturns::counted>(low),
+                                       quick_refused_avx2<GroupReturns::counted>(high));
   const QuickUtf8 quick = quick_utf8_avx2(low, high);
   uint64_t owed = utf8_owed_mask(expect);
   if (utf8_plain_expectation(expect) && _mm256_testz_si256(rare, rare) &&
@@ -498,11 +523,21 @@ QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, R
                                Utf8Expectation& expect) {
   ReadTally tally = result;
   Utf8Expectation carried = expect;
+  // Once a group has held a carriage return, the next ones count them
+  // without trying first to do without.
+  GroupReturns returns = GroupReturns::refused;
   size_t done = tally_in_groups(
       bytes, size, limit, tally,
-      [&carried](const char* at, ReadTally& t) QUIPLET_AVX2 {
+      [&carried, &returns](const char* at, ReadTally& t) QUIPLET_AVX2 {
         if constexpr (ENCODING == TextEncoding::utf8) {
-          return tally_utf8_group_avx2(at, t, carried);
+          if (returns == GroupReturns::refused) {
+            const QuickGroup group = tally_utf8_group_avx2<GroupReturns::refused>(at, t, carried);
+            if (group != QuickGroup::has_returns) {
+              return group == QuickGroup::taken;
+            }
+            returns = GroupReturns::counted;
+          }
+          return tally_utf8_group_avx2<GroupReturns::counted>(at, t, carried) == QuickGroup::taken;
         } else {
           return tally_group_avx2<ENCODING>(at, t, carried);
         }
