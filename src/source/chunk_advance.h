@@ -126,6 +126,35 @@ struct Utf8Masks {
   return true;
 }
 
+/// Whether the character that runs on into a chunk, if any, takes its next
+/// byte from the plain range 80h to BFh: the quick check below knows no
+/// other.
+[[gnu::always_inline]] inline bool utf8_plain_expectation(const Utf8Expectation& expect) {
+  return expect.low == 0x80 && expect.high == 0xBF;
+}
+
+/// The mask of a chunk's first bytes owed to a character begun before it.
+[[gnu::always_inline]] inline uint64_t utf8_owed_mask(const Utf8Expectation& expect) {
+  return (uint64_t{1} << expect.remaining) - 1;
+}
+
+/// The quick check of a chunk of ordinary UTF-8 text, from three masks: its
+/// continuation bytes (80h to BFh), its bytes from C2h and its bytes from
+/// E0h. It holds only for a chunk with no lead byte whose second byte has a
+/// narrower range or that takes three continuation bytes (E0h, EDh, F0h and
+/// up), which the kernels test for beside it. C0h, C1h and F5h and up need
+/// no test of their own: they are neither continuation nor lead bytes here,
+/// so they count as one character each, as the decoder shows them, unless a
+/// continuation byte follows, which no lead calls for. Returns the bytes
+/// where the continuation bytes differ from those called for, 0 when the
+/// chunk is regular; `owed` becomes the mask of the next chunk's owed bytes.
+[[gnu::always_inline]] inline uint64_t utf8_quick_mismatch(uint64_t continuations, uint64_t leads,
+                                                           uint64_t wide_leads, uint64_t& owed) {
+  const uint64_t called_for = owed | leads << 1 | wide_leads << 2;
+  owed = leads >> 63 | wide_leads >> 62;
+  return continuations ^ called_for;
+}
+
 /// tally_chunk for a UTF-8 chunk: false, with the tally unchanged, when the
 /// chunk needs decoding a byte at a time or would bring the tally to
 /// `limit`.

@@ -6,6 +6,8 @@
 
 #include <immintrin.h>
 
+#include <bit>
+
 #include "source/chunk_advance.h"
 
 namespace quiplet {
@@ -112,6 +114,73 @@ template <TextEncoding ENCODING, typename MakeUtf8Masks>
   }
 }
 
+/// The masks of the quick UTF-8 check (see utf8_quick_mismatch) of a
+/// 64-byte chunk; `rare` gains a high bit for each byte the quick check
+/// does not know (E0h, EDh, F0h and up).
+struct QuickUtf8 {
+  uint64_t continuations = 0;
+  uint64_t leads = 0;
+  uint64_t wide_leads = 0;
+};
+
+// As signed bytes, 80h to BFh are below -64, C2h and up above -63, E0h and
+// up above -33 and F0h and up above -17; ASCII is above them all and is
+// dropped by and-ing with the byte itself, whose high bit is clear.
+inline QuickUtf8 quick_utf8_sse2(const __m128i parts[4], __m128i& rare) {
+  QuickUtf8 quick;
+  for (size_t part = 0; part < 4; ++part) {
+    const __m128i v = parts[part];
+    const unsigned shift = static_cast<unsigned>(part * 16);
+    quick.continuations |= bits_16(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))) << shift;
+    quick.leads |= bits_16(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), v)) << shift;
+    quick.wide_leads |= bits_16(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33)), v)) << shift;
+    rare = _mm_or_si128(
+        rare,
+        _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17)), v),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED))))));
+  }
+  return quick;
+}
+
+/// Tallies a UTF-8 group of ordinary text; false, with the tally unchanged,
+/// when it holds a Ctrl-Z, a byte the quick check does not know or a chunk
+/// the quick check refuses: then it goes a chunk at a time.
+inline bool tally_utf8_group_sse2(const char* bytes, ReadTally& tally, Utf8Expectation& expect) {
+  if (!utf8_plain_expectation(expect)) {
+    return false;
+  }
+  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8(CARRIAGE_RETURN);
+  const __m128i stop = _mm_set1_epi8(END_OF_TEXT);
+  __m128i refused = _mm_setzero_si128();
+  ReadTally next = tally;
+  uint64_t owed = utf8_owed_mask(expect);
+  uint64_t mismatch = 0;
+  for (size_t chunk = 0; chunk < GROUP_CHUNKS; ++chunk) {
+    const char* at = bytes + chunk * TALLY_CHUNK;
+    __m128i parts[4];
+    uint64_t feeds = 0;
+    uint64_t returns = 0;
+    for (size_t part = 0; part < 4; ++part) {
+      parts[part] = load_16(at + part * 16);
+      refused = _mm_or_si128(refused, _mm_cmpeq_epi8(parts[part], stop));
+      const unsigned shift = static_cast<unsigned>(part * 16);
+      feeds |= bits_16(_mm_cmpeq_epi8(parts[part], feed)) << shift;
+      returns |= bits_16(_mm_cmpeq_epi8(parts[part], carriage_return)) << shift;
+    }
+    const QuickUtf8 quick = quick_utf8_sse2(parts, refused);
+    mismatch |= utf8_quick_mismatch(quick.continuations, quick.leads, quick.wide_leads, owed);
+    next = advanced(feeds, returns | quick.continuations, next);
+  }
+  if ((_mm_movemask_epi8(refused) != 0) | (mismatch != 0)) {
+    return false;
+  }
+  tally = next;
+  expect.remaining = static_cast<uint8_t>(std::popcount(owed));
+  return true;
+}
+
 /// Tallies a group that holds no Ctrl-Z; false, with the tally unchanged,
 /// when it holds one or a chunk of it must be settled a byte at a time.
 template <TextEncoding ENCODING>
@@ -167,6 +236,40 @@ inline bool tally_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& t
   return tally_masked_chunk<ENCODING>(bytes, feeds, returns, limit, tally, expect, utf8_masks_sse2);
 }
 
+/// One UTF-8 chunk: the quick check where it holds, else the full masks.
+inline bool tally_utf8_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& tally,
+                                      Utf8Expectation& expect) {
+  const __m128i stop = _mm_set1_epi8(END_OF_TEXT);
+  __m128i parts[4];
+  __m128i stops = _mm_setzero_si128();
+  uint64_t feeds = 0;
+  uint64_t returns = 0;
+  for (size_t part = 0; part < 4; ++part) {
+    parts[part] = load_16(bytes + part * 16);
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(parts[part], stop));
+    const unsigned shift = static_cast<unsigned>(part * 16);
+    feeds |= bits_16(_mm_cmpeq_epi8(parts[part], _mm_set1_epi8('\n'))) << shift;
+    returns |= bits_16(_mm_cmpeq_epi8(parts[part], _mm_set1_epi8(CARRIAGE_RETURN))) << shift;
+  }
+  if (_mm_movemask_epi8(stops) != 0) {
+    return false;
+  }
+  __m128i rare = _mm_setzero_si128();
+  const QuickUtf8 quick = quick_utf8_sse2(parts, rare);
+  uint64_t owed = utf8_owed_mask(expect);
+  if (utf8_plain_expectation(expect) && _mm_movemask_epi8(rare) == 0 &&
+      utf8_quick_mismatch(quick.continuations, quick.leads, quick.wide_leads, owed) == 0) {
+    ReadTally next = advanced(feeds, returns | quick.continuations, tally);
+    if (next.reads >= limit) {
+      return false;
+    }
+    tally = next;
+    expect.remaining = static_cast<uint8_t>(std::popcount(owed));
+    return true;
+  }
+  return tally_utf8_chunk(bytes, feeds, returns, utf8_masks_sse2(bytes), limit, tally, expect);
+}
+
 template <TextEncoding ENCODING>
 size_t tally_sse2(const char* bytes, size_t size, uint64_t limit, ReadTally& result,
                   Utf8Expectation& expect) {
@@ -175,10 +278,18 @@ size_t tally_sse2(const char* bytes, size_t size, uint64_t limit, ReadTally& res
   size_t done = tally_in_groups(
       bytes, size, limit, tally,
       [&carried](const char* at, ReadTally& t) {
-        return tally_group_sse2<ENCODING>(at, t, carried);
+        if constexpr (ENCODING == TextEncoding::utf8) {
+          return tally_utf8_group_sse2(at, t, carried);
+        } else {
+          return tally_group_sse2<ENCODING>(at, t, carried);
+        }
       },
       [&carried](const char* at, uint64_t most, ReadTally& t) {
-        return tally_one_chunk_sse2<ENCODING>(at, most, t, carried);
+        if constexpr (ENCODING == TextEncoding::utf8) {
+          return tally_utf8_one_chunk_sse2(at, most, t, carried);
+        } else {
+          return tally_one_chunk_sse2<ENCODING>(at, most, t, carried);
+        }
       });
   result = tally;
   expect = carried;
@@ -223,6 +334,133 @@ QUIPLET_AVX2 inline Utf8Masks utf8_masks_avx2(__m256i low, __m256i high) {
   };
   masks.narrowing = either(static_cast<char>(0xE0), static_cast<char>(0xED)) | masks.from_f0;
   return masks;
+}
+
+/// Whether a quick UTF-8 group makes the mask of its carriage returns, or
+/// refuses a group that holds one: most files have none, or one in nearly
+/// every group.
+enum class GroupReturns { counted, refused };
+
+/// The bytes a quick UTF-8 tally cannot take, found by their two halves
+/// (each half looked up in a table of 16 and the answers and-ed): Ctrl-Z,
+/// C0h and C1h, E0h and EDh (whose second byte has a narrower range), and F0h
+/// and up. Not zero in each such byte.
+template <GroupReturns RETURNS>
+QUIPLET_AVX2 inline __m256i quick_refused_avx2(__m256i v) {
+  constexpr char ANY_F = 0x08;
+  // Carriage returns are refused (bit 20h) only by a group that does not
+  // count them.
+  constexpr char BY_ZERO = RETURNS == GroupReturns::refused ? 0x20 : 0;
+  const __m256i by_high_half =
+      _mm256_setr_epi8(BY_ZERO, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x06, ANY_F, BY_ZERO,
+                       0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x06, ANY_F);
+  const __m256i by_low_half =
+      _mm256_setr_epi8(0x0B, 0x09, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, 0x18,
+                       ANY_F, ANY_F, 0x2C, ANY_F, ANY_F, 0x0B, 0x09, ANY_F, ANY_F, ANY_F, ANY_F,
+                       ANY_F, ANY_F, ANY_F, ANY_F, 0x18, ANY_F, ANY_F, 0x2C, ANY_F, ANY_F);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i high_half = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+  const __m256i low_half = _mm256_and_si256(v, nibble);
+  return _mm256_and_si256(_mm256_shuffle_epi8(by_high_half, high_half),
+                          _mm256_shuffle_epi8(by_low_half, low_half));
+}
+
+/// The quick masks of 64 bytes from their top three bits: 10xxxxxx is a
+/// continuation byte, 11xxxxxx a lead (C0h and C1h are refused beside), and
+/// 111xxxxx one of three bytes or more (F0h and up are refused beside).
+QUIPLET_AVX2 inline QuickUtf8 quick_utf8_avx2(__m256i low, __m256i high) {
+  const uint64_t top = bits_32(low) | bits_32(high) << 32;
+  const uint64_t second = bits_32(_mm256_slli_epi16(low, 1)) | bits_32(_mm256_slli_epi16(high, 1))
+                                                                   << 32;
+  const uint64_t third = bits_32(_mm256_slli_epi16(low, 2)) | bits_32(_mm256_slli_epi16(high, 2))
+                                                                  << 32;
+  QuickUtf8 quick;
+  quick.continuations = top & ~second;
+  quick.leads = top & second;
+  quick.wide_leads = quick.leads & third;
+  return quick;
+}
+
+/// What became of a quick UTF-8 group.
+enum class QuickGroup { taken, has_returns, refused };
+
+/// tally_utf8_group_sse2, 32 bytes at a time; a group that does not count
+/// carriage returns says whether it found one.
+template <GroupReturns RETURNS>
+QUIPLET_AVX2 inline QuickGroup tally_utf8_group_avx2(const char* bytes, ReadTally& tally,
+                                                     Utf8Expectation& expect) {
+  if (!utf8_plain_expectation(expect)) {
+    return QuickGroup::refused;
+  }
+  const __m256i feed = _mm256_set1_epi8('\n');
+  const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
+  // Not zero when the group holds a Ctrl-Z or a byte the quick check does
+  // not know.
+  __m256i refused = _mm256_setzero_si256();
+  ReadTally next = tally;
+  uint64_t owed = utf8_owed_mask(expect);
+  uint64_t mismatch = 0;
+  for (size_t chunk = 0; chunk < GROUP_CHUNKS; ++chunk) {
+    const char* at = bytes + chunk * TALLY_CHUNK;
+    __m256i low = load_32(at);
+    __m256i high = load_32(at + 32);
+    refused = _mm256_or_si256(refused, _mm256_or_si256(quick_refused_avx2<RETURNS>(low),
+                                                       quick_refused_avx2<RETURNS>(high)));
+    uint64_t feeds = half_mask_avx2(low, feed) | uint64_t{half_mask_avx2(high, feed)} << 32;
+    uint64_t returns = 0;
+    if constexpr (RETURNS == GroupReturns::counted) {
+      returns = half_mask_avx2(low, carriage_return) |
+                uint64_t{half_mask_avx2(high, carriage_return)} << 32;
+    }
+    const QuickUtf8 quick = quick_utf8_avx2(low, high);
+    mismatch |= utf8_quick_mismatch(quick.continuations, quick.leads, quick.wide_leads, owed);
+    next = advanced(feeds, returns | quick.continuations, next);
+  }
+  if (!_mm256_testz_si256(refused, refused) || mismatch != 0) {
+    if constexpr (RETURNS == GroupReturns::refused) {
+      // Only a carriage return refused it: the same group, counting them.
+      const __m256i others = _mm256_andnot_si256(_mm256_set1_epi8(0x20), refused);
+      if (mismatch == 0 && _mm256_testz_si256(others, others)) {
+        return QuickGroup::has_returns;
+      }
+    }
+    return QuickGroup::refused;
+  }
+  tally = next;
+  expect.remaining = static_cast<uint8_t>(std::popcount(owed));
+  return QuickGroup::taken;
+}
+
+/// tally_utf8_one_chunk_sse2, 32 bytes at a time.
+QUIPLET_AVX2 inline bool tally_utf8_one_chunk_avx2(const char* bytes, uint64_t limit,
+                                                   ReadTally& tally, Utf8Expectation& expect) {
+  const __m256i stop = _mm256_set1_epi8(END_OF_TEXT);
+  __m256i low = load_32(bytes);
+  __m256i high = load_32(bytes + 32);
+  __m256i stops = _mm256_or_si256(_mm256_cmpeq_epi8(low, stop), _mm256_cmpeq_epi8(high, stop));
+  if (!_mm256_testz_si256(stops, stops)) {
+    return false;
+  }
+  const __m256i feed = _mm256_set1_epi8('\n');
+  const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
+  uint64_t feeds = half_mask_avx2(low, feed) | uint64_t{half_mask_avx2(high, feed)} << 32;
+  uint64_t returns =
+      half_mask_avx2(low, carriage_return) | uint64_t{half_mask_avx2(high, carriage_return)} << 32;
+  const __m256i rare = _mm256_or_si256(quick_refused_avx2<GroupReturns::counted>(low),
+                                       quick_refused_avx2<GroupReturns::counted>(high));
+  const QuickUtf8 quick = quick_utf8_avx2(low, high);
+  uint64_t owed = utf8_owed_mask(expect);
+  if (utf8_plain_expectation(expect) && _mm256_testz_si256(rare, rare) &&
+      utf8_quick_mismatch(quick.continuations, quick.leads, quick.wide_leads, owed) == 0) {
+    ReadTally next = advanced(feeds, returns | quick.continuations, tally);
+    if (next.reads >= limit) {
+      return false;
+    }
+    tally = next;
+    expect.remaining = static_cast<uint8_t>(std::popcount(owed));
+    return true;
+  }
+  return tally_utf8_chunk(bytes, feeds, returns, utf8_masks_avx2(low, high), limit, tally, expect);
 }
 
 /// Tallies a group that holds no Ctrl-Z; false, with the tally unchanged,
@@ -285,12 +523,32 @@ QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, R
                                Utf8Expectation& expect) {
   ReadTally tally = result;
   Utf8Expectation carried = expect;
+  // Once a group has held a carriage return, the next ones count them
+  // without trying first to do without.
+  GroupReturns returns = GroupReturns::refused;
   size_t done = tally_in_groups(
       bytes, size, limit, tally,
-      [&carried](const char* at, ReadTally& t)
-          QUIPLET_AVX2 { return tally_group_avx2<ENCODING>(at, t, carried); },
-      [&carried](const char* at, uint64_t most, ReadTally& t)
-          QUIPLET_AVX2 { return tally_one_chunk_avx2<ENCODING>(at, most, t, carried); });
+      [&carried, &returns](const char* at, ReadTally& t) QUIPLET_AVX2 {
+        if constexpr (ENCODING == TextEncoding::utf8) {
+          if (returns == GroupReturns::refused) {
+            const QuickGroup group = tally_utf8_group_avx2<GroupReturns::refused>(at, t, carried);
+            if (group != QuickGroup::has_returns) {
+              return group == QuickGroup::taken;
+            }
+            returns = GroupReturns::counted;
+          }
+          return tally_utf8_group_avx2<GroupReturns::counted>(at, t, carried) == QuickGroup::taken;
+        } else {
+          return tally_group_avx2<ENCODING>(at, t, carried);
+        }
+      },
+      [&carried](const char* at, uint64_t most, ReadTally& t) QUIPLET_AVX2 {
+        if constexpr (ENCODING == TextEncoding::utf8) {
+          return tally_utf8_one_chunk_avx2(at, most, t, carried);
+        } else {
+          return tally_one_chunk_avx2<ENCODING>(at, most, t, carried);
+        }
+      });
   result = tally;
   expect = carried;
   return done;

@@ -377,6 +377,28 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnLongUtf8TextsWithStrayBytes) {
   }
 }
 
+// Every byte above 7Fh, followed by one to three continuation bytes, at
+// many places in a chunk: the kernels sort lead bytes by their top bits and
+// must send each one whose sequence is not well formed that way (C0h, C1h,
+// E0h and EDh with the wrong second byte, F0h to F4h cut short, F5h and up)
+// to the byte-at-a-time path.
+TEST_P(TextScannerTest, AgreesWithTheModelOnEveryHighByteAtPlacesInAChunk) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    for (size_t following = 1; following <= 3; ++following) {
+      for (size_t place = 0; place < 64; place += 5) {
+        std::string text = "\xEF\xBB\xBF" + std::string(place, 'a');
+        text += static_cast<char>(byte);
+        text += std::string(following, '\x80') + std::string(330, 'b') + "\n";
+        expect_agreement(text, OWN_BLOCK, GetParam());
+        if (HasFailure()) {
+          ADD_FAILURE() << "byte " << byte << " with " << following << " after it, at " << place;
+          return;
+        }
+      }
+    }
+  }
+}
+
 /// The line reads of a file, as the draw takes them.
 std::vector<std::string> reads_of(const std::string& raw, size_t block_size, TallyKernel kernel) {
   MemoryFileSystem files;
