@@ -11,6 +11,7 @@
 #include "driver/open_tagline.h"
 #include "platform/advice.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace quiplet {
 namespace {
@@ -74,17 +75,7 @@ bool shows_safely(char32_t code) {
 
 std::string utf8_of(char32_t code) {
   std::string text;
-  if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-  } else if (code < 0x10000) {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (code >> 18));
-    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  }
-  text += static_cast<char>(0x80 | (code & 0x3F));
+  append_utf8(text, code);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quiplet {
@@ -102,5 +103,8 @@ Utf8Reading read_as_utf8(std::string_view piece, PieceEnd end);
 inline bool looks_like_utf8(std::string_view line) {
   return read_as_utf8(line, PieceEnd::text_end) == Utf8Reading::multibyte;
 }
+
+/// Appends the well-formed UTF-8 bytes of `code`, a Unicode scalar value.
+void append_utf8(std::string& out, char32_t code);
 
 }  // namespace quiplet

@@ -82,5 +82,22 @@ TEST(Utf8Test, TellsLinesThatLookLikeUtf8) {
   }
 }
 
+// Each length's first and last character: a wrong shift or mask shows at
+// the edges, and decoding gives back the character only when it is right.
+TEST(Utf8Test, EncodesEachCharacterAsItIsDecoded) {
+  const struct {
+    char32_t code;
+    size_t length;
+  } cases[] = {{U'\0', 1},     {U'\x7F', 1},   {U'\x80', 2},    {U'\x7FF', 2},   {U'\x800', 3},
+               {U'\x20AC', 3}, {U'\xFFFD', 3}, {U'\x10000', 4}, {U'\x1F600', 4}, {U'\x10FFFF', 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<uint32_t>(c.code));
+    std::string bytes;
+    append_utf8(bytes, c.code);
+    EXPECT_EQ(bytes.size(), c.length);
+    EXPECT_EQ(decode_utf8(bytes), c.code);
+  }
+}
+
 }  // namespace
 }  // namespace quiplet

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "source/character_look.h"
 #include "source/line_feed_count.h"
 #include "source/line_reads.h"
@@ -374,25 +375,6 @@ class Surveyor {
   bool on_end_line_ = true;
   int last_byte_ = NO_BYTE;
 };
-
-/// Appends `code` to `out` as UTF-8.
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 /// A UTF-16 text's characters, as UTF-8 bytes that the survey reads as it
 /// reads a UTF-8 file's: the units 0Ah and 1Ah are line feeds and the
