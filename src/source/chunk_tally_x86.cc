@@ -539,6 +539,7 @@ QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, R
           }
           return tally_utf8_group_avx2<GroupReturns::counted>(at, t, carried) == QuickGroup::taken;
         } else {
+          (void)returns;  // only UTF-8 looks for carriage returns first
           return tally_group_avx2<ENCODING>(at, t, carried);
         }
       },
