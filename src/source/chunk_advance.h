@@ -155,6 +155,34 @@ struct Utf8Masks {
   return continuations ^ called_for;
 }
 
+/// What the quick check made of one chunk.
+enum class QuickChunk {
+  taken,     // the chunk is in the tally
+  at_limit,  // the chunk is regular, but would bring the tally to the limit
+  refused,   // the chunk needs the full check
+};
+
+/// The quick check of one chunk of UTF-8 text, from its masks (see
+/// utf8_quick_mismatch; `rare_found` when it holds a lead byte the quick
+/// check does not know), and the chunk taken into the tally when it holds.
+/// The tally and `expect` change only when the chunk is taken.
+[[gnu::always_inline]] inline QuickChunk take_quick_utf8_chunk(
+    uint64_t feeds, uint64_t returns, uint64_t continuations, uint64_t leads, uint64_t wide_leads,
+    bool rare_found, uint64_t limit, ReadTally& tally, Utf8Expectation& expect) {
+  uint64_t owed = utf8_owed_mask(expect);
+  if (!utf8_plain_expectation(expect) || rare_found ||
+      utf8_quick_mismatch(continuations, leads, wide_leads, owed) != 0) {
+    return QuickChunk::refused;
+  }
+  ReadTally next = advanced(feeds, returns | continuations, tally);
+  if (next.reads >= limit) {
+    return QuickChunk::at_limit;
+  }
+  tally = next;
+  expect.remaining = static_cast<uint8_t>(std::popcount(owed));
+  return QuickChunk::taken;
+}
+
 /// tally_chunk for a UTF-8 chunk: false, with the tally unchanged, when the
 /// chunk needs decoding a byte at a time or would bring the tally to
 /// `limit`.

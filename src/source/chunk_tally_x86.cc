@@ -256,16 +256,14 @@ inline bool tally_utf8_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTal
   }
   __m128i rare = _mm_setzero_si128();
   const QuickUtf8 quick = quick_utf8_sse2(parts, rare);
-  uint64_t owed = utf8_owed_mask(expect);
-  if (utf8_plain_expectation(expect) && _mm_movemask_epi8(rare) == 0 &&
-      utf8_quick_mismatch(quick.continuations, quick.leads, quick.wide_leads, owed) == 0) {
-    ReadTally next = advanced(feeds, returns | quick.continuations, tally);
-    if (next.reads >= limit) {
+  switch (take_quick_utf8_chunk(feeds, returns, quick.continuations, quick.leads, quick.wide_leads,
+                                _mm_movemask_epi8(rare) != 0, limit, tally, expect)) {
+    case QuickChunk::taken:
+      return true;
+    case QuickChunk::at_limit:
       return false;
-    }
-    tally = next;
-    expect.remaining = static_cast<uint8_t>(std::popcount(owed));
-    return true;
+    case QuickChunk::refused:
+      break;
   }
   return tally_utf8_chunk(bytes, feeds, returns, utf8_masks_sse2(bytes), limit, tally, expect);
 }
@@ -449,16 +447,14 @@ QUIPLET_AVX2 inline bool tally_utf8_one_chunk_avx2(const char* bytes, uint64_t l
   const __m256i rare = _mm256_or_si256(quick_refused_avx2<GroupReturns::counted>(low),
                                        quick_refused_avx2<GroupReturns::counted>(high));
   const QuickUtf8 quick = quick_utf8_avx2(low, high);
-  uint64_t owed = utf8_owed_mask(expect);
-  if (utf8_plain_expectation(expect) && _mm256_testz_si256(rare, rare) &&
-      utf8_quick_mismatch(quick.continuations, quick.leads, quick.wide_leads, owed) == 0) {
-    ReadTally next = advanced(feeds, returns | quick.continuations, tally);
-    if (next.reads >= limit) {
+  switch (take_quick_utf8_chunk(feeds, returns, quick.continuations, quick.leads, quick.wide_leads,
+                                !_mm256_testz_si256(rare, rare), limit, tally, expect)) {
+    case QuickChunk::taken:
+      return true;
+    case QuickChunk::at_limit:
       return false;
-    }
-    tally = next;
-    expect.remaining = static_cast<uint8_t>(std::popcount(owed));
-    return true;
+    case QuickChunk::refused:
+      break;
   }
   return tally_utf8_chunk(bytes, feeds, returns, utf8_masks_avx2(low, high), limit, tally, expect);
 }
