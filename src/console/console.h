@@ -22,13 +22,17 @@ enum VideoMode : int {
 /// terminal of unknown size is taken to be.
 constexpr int WIDE_COLUMNS = 80;
 
+/// The keys the program tells apart: the two it answers to, and any other,
+/// which it passes over.
+enum class Key { enter, esc, other };
+
 /// Positions are 1-based (column, row). Attributes are PC attributes:
 /// foreground in bits 0-3, background in bits 4-6, blink in bit 7.
 class Console {
  public:
   virtual ~Console() = default;
   /// False when there is no terminal: every other call then does nothing
-  /// and read_key() returns 27 at once.
+  /// and read_key() returns Esc at once.
   virtual bool attached() const = 0;
   virtual int query_video_mode() = 0;
   virtual void set_cursor_shape(CursorShape shape) = 0;
@@ -54,10 +58,8 @@ class Console {
   /// Nothing is drawn and no key is read afterwards. The end of the run
   /// does the same, so a console given back early is left alone then.
   virtual void give_back() {}
-  /// Waits for one key and returns its code 0-255. A key without a
-  /// character gives 0, then its scan code. The terminal going away reads
-  /// as 27 (Esc).
-  virtual int read_key() = 0;
+  /// Waits for one key. The terminal going away reads as Esc.
+  virtual Key read_key() = 0;
 };
 
 }  // namespace quiplet

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "console/console.h"
-#include "console/keys.h"
 
 namespace quiplet {
 
@@ -19,7 +18,7 @@ class DetachedConsole : public Console {
   void move_cursor(int, int) override {}
   void put_text(std::string_view) override {}
   /// Nobody can press a key, so the program is told to leave.
-  int read_key() override { return KEY_ESC; }
+  Key read_key() override { return Key::esc; }
 };
 
 }  // namespace quiplet

@@ -1,19 +1,17 @@
 #include "console/screen_console.h"
 
-#include "console/keys.h"
-
 namespace quiplet {
 
-int ScreenConsole::read_key() {
+Key ScreenConsole::read_key() {
   show_before_keys();
   for (;;) {
     if (!queued_keys_.empty()) {
-      const int key = queued_keys_.front();
+      const Key key = queued_keys_.front();
       queued_keys_.pop_front();
       return key;
     }
     if (input_gone_) {
-      return KEY_ESC;
+      return Key::esc;
     }
     read_more_keys();
   }

@@ -1,6 +1,6 @@
 // What the consoles on a real display share: the screen model the program
 // draws into, the video mode chosen at start-up, and the keys waiting to be
-// handed out one code at a time. How the model reaches the display and how
+// handed out one at a time. How the model reaches the display and how
 // keys are read is each console's own.
 #pragma once
 
@@ -27,9 +27,9 @@ class ScreenConsole : public Console {
   void move_cursor(int column, int row) final { screen_.move_cursor(column, row); }
   void put_text(std::string_view text) final { screen_.put_text(text); }
 
-  /// Shows what was drawn, then hands out the codes of the keys read, one
-  /// at a time; Esc once no more keys can come.
-  int read_key() final;
+  /// Shows what was drawn, then hands out the keys read, one at a time;
+  /// Esc once no more keys can come.
+  Key read_key() final;
 
  protected:
   Screen& screen() { return screen_; }
@@ -38,11 +38,11 @@ class ScreenConsole : public Console {
   /// Makes the display show what was drawn, before the wait for keys.
   virtual void show_before_keys() = 0;
   /// Reads what input there is, waiting for it when need be: queues the
-  /// codes of the keys it makes, or loses the input.
+  /// keys it makes, or loses the input.
   virtual void read_more_keys() = 0;
 
-  void queue_keys(std::span<const int> codes) {
-    queued_keys_.insert(queued_keys_.end(), codes.begin(), codes.end());
+  void queue_keys(std::span<const Key> keys) {
+    queued_keys_.insert(queued_keys_.end(), keys.begin(), keys.end());
   }
   /// Nobody can press a key any more: every key from now on is Esc.
   void lose_input() { input_gone_ = true; }
@@ -51,7 +51,7 @@ class ScreenConsole : public Console {
  private:
   int video_mode_;
   Screen screen_;
-  std::deque<int> queued_keys_;
+  std::deque<Key> queued_keys_;
   bool input_gone_ = false;
 };
 

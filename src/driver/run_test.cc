@@ -45,7 +45,7 @@ class RunTest : public ::testing::Test {
 };
 
 TEST_F(RunTest, NoWordsShowsTheBoxAndEscEndsWithCursorBack) {
-  console.keys = {27};
+  console.keys = {Key::esc};
   EXPECT_EQ(run({}), 0);
   EXPECT_EQ(console.keys_read, 1);
   EXPECT_EQ(console.cursor, CursorShape::normal);
@@ -61,9 +61,9 @@ TEST_F(RunTest, NoWordsShowsTheBoxAndEscEndsWithCursorBack) {
 }
 
 TEST_F(RunTest, EnterDrawsAgainAndOtherKeysArePassedOver) {
-  console.keys = {'x', ' ', 3, 0, 72, 13, 27};
+  console.keys = {Key::other, Key::other, Key::enter, Key::other, Key::esc};
   EXPECT_EQ(run({}), 0);
-  EXPECT_EQ(console.keys_read, 7);
+  EXPECT_EQ(console.keys_read, 5);
 }
 
 // The clock stands still while Enter is pressed again and again: each pass
@@ -78,13 +78,13 @@ TEST_F(RunTest, EnterShowsTheNextSecondsDrawEvenWithinOneSecond) {
   // A console that notes the tagline row each time the prompt waits.
   class Noting : public MemoryConsole {
    public:
-    int read_key() override {
+    Key read_key() override {
       shown.push_back(screen().row_text(7));
       return MemoryConsole::read_key();
     }
     std::vector<std::string> shown;
   } noting;
-  noting.keys = {13, 13, 13, 27};
+  noting.keys = {Key::enter, Key::enter, Key::enter, Key::esc};
   Surroundings s{noting, files, clock, environment, out, err};
   EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 0);
   ASSERT_EQ(noting.shown.size(), 4u);
@@ -100,9 +100,9 @@ TEST_F(RunTest, HiddenCursorDuringTheWait) {
   // A console whose first key read checks the cursor.
   class Watching : public MemoryConsole {
    public:
-    int read_key() override {
+    Key read_key() override {
       seen = cursor;
-      return 27;
+      return Key::esc;
     }
     CursorShape seen = CursorShape::normal;
   } watching;
@@ -619,7 +619,7 @@ TEST_F(RunTest, StandardStreamThatIsTheTaglineFileReceivesNothing) {
     }
     MemoryConsole screen;
     screen.detached = c.detached;
-    screen.keys = {27};
+    screen.keys = {Key::esc};
     MemoryStream o;
     MemoryStream e;
     o.file = c.out_is_taglines ? fs.identify("TAGLINES.TXT") : std::nullopt;
@@ -891,12 +891,12 @@ TEST_F(RunTest, AFailedReadAfterEnterGivesTheTerminalBackBeforeTheMessage) {
    public:
     FailingAfterEnter(MemoryFileSystem::Entry& tags, const MemoryStream& err)
         : tags_(tags), err_(err) {}
-    int read_key() override {
+    Key read_key() override {
       if (++keys_read > 1) {
-        return KEY_ESC;
+        return Key::esc;
       }
       tags_.failing_read = tags_.read_calls + 1;
-      return KEY_ENTER;
+      return Key::enter;
     }
     void give_back() override {
       given_back = true;

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "console/keys.h"
-
 namespace quiplet {
 
 namespace {
@@ -26,12 +24,12 @@ void draw_prompt(Console& console) {
   console.put_text(PROMPT);
 }
 
-/// Reads keys until Enter or Esc and returns that one. Anything else,
-/// including the two halves of an extended key, is ignored without a sign.
-int wait_for_enter_or_esc(Console& console) {
+/// Reads keys until Enter or Esc and returns that one. Any other key is
+/// passed over without a sign.
+Key wait_for_enter_or_esc(Console& console) {
   for (;;) {
-    int key = console.read_key();
-    if (key == KEY_ENTER || key == KEY_ESC) {
+    const Key key = console.read_key();
+    if (key != Key::other) {
       return key;
     }
   }
@@ -42,7 +40,7 @@ int wait_for_enter_or_esc(Console& console) {
 bool show_box(Console& console, const TaglineBox& box) {
   draw_box_rows(console, box);
   draw_prompt(console);
-  return wait_for_enter_or_esc(console) == KEY_ENTER;
+  return wait_for_enter_or_esc(console) == Key::enter;
 }
 
 }  // namespace quiplet

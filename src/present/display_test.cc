@@ -54,7 +54,7 @@ TEST(ShowBox, LaysOutBoxAndPrompt) {
        {std::string("Carpe diem"), std::string(30, 'w'), std::string(72, 'L')}) {
     SCOPED_TRACE("tagline length " + std::to_string(tagline.size()));
     MemoryConsole console(MODE_COLOR80, 80, 25, NORMAL);
-    console.keys = {13};
+    console.keys = {Key::enter};
     TaglineBox box;
     EXPECT_TRUE(run_pass(console, tagline, box));
     expect_layout(console.screen(), box);
@@ -66,7 +66,7 @@ TEST(ShowBox, LaysOutBoxAndPrompt) {
 
 TEST(ShowBox, SecondPassReplacesTheFirst) {
   MemoryConsole console(MODE_COLOR80, 80, 25, NORMAL);
-  console.keys = {13, 27};
+  console.keys = {Key::enter, Key::esc};
   TaglineBox box;
   EXPECT_TRUE(run_pass(console, std::string(72, 'L'), box));
   EXPECT_FALSE(run_pass(console, "short", box));
@@ -75,17 +75,17 @@ TEST(ShowBox, SecondPassReplacesTheFirst) {
 
 TEST(ShowBox, OnlyEnterOrEscEndTheWait) {
   struct Case {
-    std::vector<int> keys;
+    std::vector<Key> keys;
     bool result;
     int keys_read;
   };
+  constexpr Key OTHER = Key::other;
   const std::vector<Case> cases = {
-      {{13}, true, 1},
-      {{27}, false, 1},
-      // Letters, space, Ctrl+C and an arrow key (0, then its scan code).
-      {{'a', 'Z', ' ', 3, 0, 72, 13}, true, 7},
-      {{0, 80, 0, 59, 'q', 10, 8, 7, 27}, false, 9},
-      {{255, 128, 1, 13, 27}, true, 4},
+      {{Key::enter}, true, 1},
+      {{Key::esc}, false, 1},
+      {{OTHER, OTHER, OTHER, Key::enter}, true, 4},
+      {{OTHER, OTHER, Key::esc}, false, 3},
+      {{OTHER, Key::enter, Key::esc}, true, 2},
   };
   for (const Case& c : cases) {
     MemoryConsole console(MODE_COLOR80, 80, 25, NORMAL);
@@ -101,7 +101,7 @@ TEST(ShowBox, OnlyEnterOrEscEndTheWait) {
 
 TEST(ShowBox, FortyColumnsWrapsTheRows) {
   MemoryConsole console(MODE_COLOR40, 40, 25, NORMAL);
-  console.keys = {27};
+  console.keys = {Key::esc};
   TaglineBox box;
   EXPECT_FALSE(run_pass(console, std::string(30, 'w'), box));
   ASSERT_EQ(box.box_left, 24);

@@ -157,14 +157,14 @@ class TerminalConsole final : public ScreenConsole {
     pending_output_.clear();
   }
 
-  /// Queues the codes of a decoded key and drops its bytes; false while
-  /// the key needs more bytes.
+  /// Queues a decoded key and drops its bytes; false while the key needs
+  /// more bytes.
   bool take_key(const DecodedKey& key) {
     if (key.partial) {
       return false;
     }
     pending_input_.erase(0, key.consumed);
-    queue_keys(key.codes);
+    queue_keys({&key.key, 1});
     return true;
   }
 

@@ -140,7 +140,7 @@ TEST_F(TerminalConsoleTest, RawFromTheFirstWaitForAKeyAndRestoredAfter) {
     // leaves them as they were.
     EXPECT_EQ(pty.modes().c_lflag, before.c_lflag);
     std::thread typist([this] { pty.type_when_raw("x"); });
-    EXPECT_EQ(console->read_key(), 'x');
+    EXPECT_EQ(console->read_key(), Key::other);
     typist.join();
     const struct termios raw = pty.modes();
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
@@ -173,24 +173,25 @@ TEST_F(TerminalConsoleTest, VideoModeFollowsTheTerminal) {
       MODE_COLOR80_TALL);
 }
 
-TEST_F(TerminalConsoleTest, KeysComeAsPcCodes) {
+TEST_F(TerminalConsoleTest, KeysComeAsEnterEscOrAnother) {
   auto console = open();
   std::thread typist([this] { pty.type_when_raw("\x1b[A\r\x03q\x1b[1;5D\x1b[200~"); });
-  for (int expected : {0, 72, 13, 3, int{'q'}, 0, 75}) {
+  // The arrows and the paste mark are one key each.
+  for (Key expected : {Key::other, Key::enter, Key::other, Key::other, Key::other, Key::other}) {
     EXPECT_EQ(console->read_key(), expected);
   }
   typist.join();
   const auto start = std::chrono::steady_clock::now();
   pty.type("\x1b");
-  EXPECT_EQ(console->read_key(), 27) << "a lone Esc after the swallowed paste mark";
+  EXPECT_EQ(console->read_key(), Key::esc) << "a lone Esc after the paste mark";
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST_F(TerminalConsoleTest, AHungUpTerminalReadsAsEscForEver) {
   auto console = open();
   pty.close_master();
-  EXPECT_EQ(console->read_key(), 27);
-  EXPECT_EQ(console->read_key(), 27);
+  EXPECT_EQ(console->read_key(), Key::esc);
+  EXPECT_EQ(console->read_key(), Key::esc);
 }
 
 TEST_F(TerminalConsoleTest, WithoutDrawingNothingReachesTheTerminal) {
@@ -264,7 +265,7 @@ TEST_F(TerminalConsoleTest, DrawsBeforeWaitingAndEndsOnAFreshLine) {
     console->move_cursor(16, 17);
     console->put_text("Press\n");
     std::thread typist([this] { pty.type_when_raw("\r"); });
-    EXPECT_EQ(console->read_key(), 13);
+    EXPECT_EQ(console->read_key(), Key::enter);
     typist.join();
     EXPECT_EQ(pty.shown(),
               "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[5;3H\x1b[0;93;44m┌─┐\x1b[17;16H\x1b[0mPress"

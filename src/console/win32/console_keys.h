@@ -1,21 +1,21 @@
-// Turning the Windows console's key events into the codes a PC keyboard
-// gives: a character code, or 0 and a scan code for a key without one.
+// Turning the Windows console's input events into keys.
 #pragma once
 
 #include <windows.h>
 
 #include <vector>
 
+#include "console/console.h"
+
 namespace quiplet {
 
-/// The codes read_key hands out for one input event: nothing for a key
-/// release, a lone modifier or anything but a key. The character is taken
-/// when there is one (Ctrl+C is 3 once processed input is off), but a
-/// typed glyph of a PC control byte (U+266A for 13) gives nothing;
-/// otherwise the virtual key decides, so Esc and Enter are known even when
-/// the console gives no character for them, the cursor and function keys
-/// give 0 and their PC scan code, and every other key gives nothing. A
-/// held key's repeats come as many times.
-std::vector<int> key_codes(const INPUT_RECORD& event);
+/// The keys of one input event: none for a key release or anything but a
+/// key, as many as a held key repeats. The UTF-16 character decides when
+/// there is one: CR is Enter and ESC is Esc (Ctrl+M and Ctrl+[ too), and
+/// every other character, a typed glyph of those controls among them (the
+/// PC's note for 13), is another key. Without a character the virtual key
+/// decides, as some consoles (wine's) give Enter and Esc none; a key whose
+/// scan code happens to be 13 or 27 is never taken for them.
+std::vector<Key> keys_of(const INPUT_RECORD& event);
 
 }  // namespace quiplet

@@ -33,18 +33,4 @@ wchar_t cp437_wide(uint8_t byte) {
   return wide_glyphs()[byte];
 }
 
-int cp437_from_wide(wchar_t ch) {
-  if (ch < 0x80) {
-    return ch;
-  }
-  // Past ASCII: the glyphs of the control bytes, of 127 and of the upper
-  // half.
-  for (int byte = 1; byte < 256; ++byte) {
-    if (wide_glyphs()[byte] == ch) {
-      return byte;
-    }
-  }
-  return -1;
-}
-
 }  // namespace quiplet

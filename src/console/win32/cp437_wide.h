@@ -9,8 +9,4 @@ namespace quiplet {
 /// The UTF-16 character of the glyph the PC shows for `byte`.
 wchar_t cp437_wide(uint8_t byte);
 
-/// The byte whose glyph is `ch`, or -1 when the PC shows no such glyph.
-/// ASCII is itself.
-int cp437_from_wide(wchar_t ch);
-
 }  // namespace quiplet

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 namespace quiplet {
 namespace {
 
@@ -18,16 +16,11 @@ TEST(Cp437Wide, GlyphsAreTheUnicodeCharactersOfThePcScreen) {
   EXPECT_EQ(cp437_wide(0xFF), L' ');
 }
 
-TEST(Cp437Wide, EveryByteComesBackFromItsGlyphAndNoGlyphIsAControl) {
+TEST(Cp437Wide, NoGlyphIsAControl) {
   for (int byte = 1; byte < 255; ++byte) {
     SCOPED_TRACE(byte);
-    const wchar_t glyph = cp437_wide(static_cast<uint8_t>(byte));
-    EXPECT_GE(glyph, L' ');
-    if (byte >= 0x20) {
-      EXPECT_EQ(cp437_from_wide(glyph), byte);
-    }
+    EXPECT_GE(cp437_wide(static_cast<uint8_t>(byte)), L' ');
   }
-  EXPECT_EQ(cp437_from_wide(L'\x20AC'), -1);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/detached_console.h"
-#include "console/keys.h"
 #include "console/screen_console.h"
 #include "console/shown_cells.h"
 #include "console/terminal.h"
@@ -105,7 +104,7 @@ class Win32Console final : public ScreenConsole {
     } else if (count == 1 && event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
       note_resize();
     } else if (count == 1) {
-      queue_keys(key_codes(event));
+      queue_keys(keys_of(event));
     }
   }
 

@@ -4,7 +4,6 @@
 #include <deque>
 
 #include "console/console.h"
-#include "console/keys.h"
 #include "console/screen.h"
 
 namespace quiplet {
@@ -26,12 +25,12 @@ class MemoryConsole : public Console {
   void put_text(std::string_view text) override { screen_.put_text(text); }
   /// Takes the next scripted key; when the script runs out, Esc, so that a
   /// test can never hang.
-  int read_key() override {
+  Key read_key() override {
     ++keys_read;
     if (keys.empty()) {
-      return KEY_ESC;
+      return Key::esc;
     }
-    int key = keys.front();
+    const Key key = keys.front();
     keys.pop_front();
     return key;
   }
@@ -40,7 +39,7 @@ class MemoryConsole : public Console {
 
   const Screen& screen() const { return screen_; }
 
-  std::deque<int> keys;
+  std::deque<Key> keys;
   /// Plays a run without a terminal.
   bool detached = false;
   int keys_read = 0;
