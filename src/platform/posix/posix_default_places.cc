@@ -46,8 +46,7 @@ bool is_private_directory(const std::string& path) {
 /// could have planted it to lead the cache into a folder of the user's.
 bool may_pass_link(const std::string& path, const struct stat& link) {
   struct stat directory;
-  return stat(parent_of(path).c_str(), &directory) == 0 &&
-         (!is_shared_sticky(directory) || may_follow(link, directory));
+  return stat(parent_of(path).c_str(), &directory) == 0 && may_follow(link, directory, geteuid());
 }
 
 // A name that another user keeps making and removing while it is made here

@@ -103,7 +103,7 @@ bool may_follow_link(int directory, const char* name, const struct stat& directo
   }
   struct stat link;
   return fstatat(directory, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
-         may_follow(link, directory_info);
+         may_follow(link, directory_info, geteuid());
 }
 
 /// Where a file the run made lies, so that a run that fails can take it

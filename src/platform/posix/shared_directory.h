@@ -3,7 +3,6 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quiplet {
 
@@ -16,10 +15,11 @@ inline bool is_shared_sticky(const struct stat& directory) {
 
 /// The rule many kernels apply when told to (fs.protected_symlinks), applied
 /// here whatever the system's setting: a link in a shared sticky directory
-/// leads somewhere only when it is the user's own or the directory owner's.
+/// leads somewhere only when it is `user`'s own or the directory owner's.
 /// Nobody else can replace such a link there once it has been looked at.
-inline bool may_follow(const struct stat& link, const struct stat& directory) {
-  return link.st_uid == geteuid() || link.st_uid == directory.st_uid;
+/// Anywhere else a link may be followed.
+inline bool may_follow(const struct stat& link, const struct stat& directory, uid_t user) {
+  return !is_shared_sticky(directory) || link.st_uid == user || link.st_uid == directory.st_uid;
 }
 
 }  // namespace quiplet
