@@ -144,12 +144,6 @@ TEST(WineConsole, PrintWritesTheBoxAsCharactersAndEnds) {
   EXPECT_TRUE(tmux.wait_for_text("\xE2\x94\x8C\xE2\x94\xA4 ")) << tmux.capture_text();
 }
 
-TEST(WineConsole, CtrlCAsAKeyCannotBeShownUnderWine) {
-  GTEST_SKIP() << "wine ends a console program on Ctrl+C whatever its input mode, so Ctrl+C "
-                  "as a key (code 3, processed input off) cannot be shown here; check it on "
-                  "Windows by hand";
-}
-
 struct InSightCase {
   const char* name;
   std::vector<std::string> args;
