@@ -1,5 +1,6 @@
 // /O and /A: the boxed tagline written once to a file, plain or in ANSI
-// colours, byte for byte.
+// colours, byte for byte. The /A colours case by case are in
+// slow/box_colours_and_sizes_test.cc.
 #include <gtest/gtest.h>
 
 #include "expected.h"
@@ -31,54 +32,6 @@ TEST(OutputFile, ExistingFileIsReplacedNotAppended) {
   EXPECT_EQ(result.status, 0);
   expect_twelve_line_box(read_file(dir.work() / "out.txt"), std::nullopt);
 }
-
-struct AnsiCase {
-  const char* name;
-  std::vector<std::string> args;
-  std::string written;
-  AnsiCodes codes;
-  std::vector<std::string> left_empty;
-};
-
-void PrintTo(const AnsiCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class AnsiFile : public testing::TestWithParam<AnsiCase> {};
-
-TEST_P(AnsiFile, EveryRowIsFramedInTheChosenColours) {
-  const AnsiCase& c = GetParam();
-  TestDir dir;
-  write_file(dir.work() / "TAGLINES.TXT", tagline_file(twelve_equal_taglines()));
-  ProcessResult result = run_quiplet(dir.work(), c.args);
-  ASSERT_FALSE(result.timed_out);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "");
-  std::string bytes = read_file(dir.work() / c.written);
-  EXPECT_EQ(bytes.size(), 299u + 5 * (8 + c.codes.bg.size() + c.codes.fg.size()));
-  expect_twelve_line_box(bytes, c.codes);
-  for (const std::string& name : c.left_empty) {
-    ASSERT_TRUE(std::filesystem::exists(dir.work() / name)) << name;
-    EXPECT_EQ(std::filesystem::file_size(dir.work() / name), 0u) << name;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AnsiFile,
-    testing::Values(
-        AnsiCase{"Defaults", {"/Aout.txt"}, "out.txt", {"46", "37;1"}, {}},
-        AnsiCase{
-            "YellowOnBlue", {"/Fyellow", "/Bblue", "/Aout.txt"}, "out.txt", {"44", "33;1"}, {}},
-        AnsiCase{"ColoursAfterTheFile",
-                 {"/Aout.txt", "/FLIGHTMAGENTA", "/Bbrown"},
-                 "out.txt",
-                 {"43", "35;1"},
-                 {}},
-        // ANSI stays on; only the last file gets the box.
-        AnsiCase{"AnsiThenPlain", {"/Aa.txt", "/Ob.txt"}, "b.txt", {"46", "37;1"}, {"a.txt"}},
-        AnsiCase{"PlainThenAnsi", {"/Oa.txt", "/Ab.txt"}, "b.txt", {"46", "37;1"}, {"a.txt"}}),
-    [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
 
 TEST(OutputFile, OnATerminalTheScreenIsClearedAndNothingDrawn) {
   TmuxSession tmux;

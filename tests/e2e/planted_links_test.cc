@@ -1,24 +1,18 @@
 // Someone else who can write the directory of quiplet.cfg plants a link
-// there to one of the victim's files, or keeps swapping the files quiplet
-// reads: the run refuses the cache file or keeps its facts straight, and no
-// file of the victim's changes.
+// there to one of the victim's files: the run refuses the cache file, and no
+// file of the victim's changes. Links and files swapped while runs go on
+// are in timing/racing_test.cc.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <functional>
-#include <thread>
 
 #include "expected.h"
 #include "file_state.h"
 #include "picture.h"
 #include "quiplet_process.h"
-#include "source/cache.h"
 #include "unprivileged.h"
-
-using quiplet::format_record;
-using quiplet::record_for;
 
 namespace e2e {
 namespace {
@@ -207,105 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
             .name = "DirectoryOwnersLink", .directory_of_nobody = true, .followed = true},
         OutputLinkCase{.name = "NotSticky", .mode = fs::perms::all, .followed = true}),
     [](const testing::TestParamInfo<OutputLinkCase>& info) { return info.param.name; });
-
-/// Swaps `name` between the prepared entries `first` and `second` by
-/// renaming copies over it (each rename is atomic) until stopped.
-class Swapper {
- public:
-  Swapper(fs::path name, std::function<void(const fs::path&, int)> make)
-      : name_(std::move(name)), make_(std::move(make)) {
-    // The first entry is in place before any run looks at the name: a run
-    // that started before it would find no entry at all.
-    swap_in(0);
-    thread_ = std::thread([this] { run(); });
-  }
-  ~Swapper() {
-    stop_ = true;
-    thread_.join();
-  }
-  Swapper(const Swapper&) = delete;
-  Swapper& operator=(const Swapper&) = delete;
-
- private:
-  void swap_in(int turn) {
-    fs::path spare = name_;
-    spare += ".next";
-    std::error_code ignored;
-    fs::remove(spare, ignored);
-    make_(spare, turn % 2);
-    fs::rename(spare, name_, ignored);
-  }
-  void run() {
-    for (int turn = 1; !stop_; ++turn) {
-      swap_in(turn);
-    }
-  }
-
-  fs::path name_;
-  std::function<void(const fs::path&, int)> make_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
-constexpr int RACING_RUNS = 60;
-
-// The link flips between a missing target and the victim's file while runs
-// go on: a look at the name and a later open of it could each see another
-// target. No run may write the victim's file or make the missing one.
-TEST(RacingCacheLink, FlippingTargetsNeverReachTheVictim) {
-  TestDir dir;
-  write_file(dir.work() / "TAGLINES.TXT", tagline_file(twelve_equal_taglines()));
-  write_file(dir.harness() / "victim.txt", VICTIM_TEXT);
-  const FileState victim = file_state(dir.harness() / "victim.txt");
-  const fs::path missing = dir.harness() / "missing.txt";
-  int refused = 0;
-  {
-    Swapper swapper(dir.work() / "quiplet.cfg", [&](const fs::path& spare, int turn) {
-      std::error_code ignored;
-      fs::create_symlink(turn == 0 ? missing : dir.harness() / "victim.txt", spare, ignored);
-    });
-    for (int run = 0; run < RACING_RUNS; ++run) {
-      ProcessResult result = run_quiplet(dir.work(), {"/Oout.txt"});
-      ASSERT_FALSE(result.timed_out);
-      refused += result.err == CANNOT_OPEN && result.status == 1 ? 1 : 0;
-    }
-  }
-  EXPECT_EQ(refused, RACING_RUNS);
-  EXPECT_EQ(file_state(dir.harness() / "victim.txt"), victim);
-  EXPECT_FALSE(fs::exists(missing));
-}
-
-// Two tagline files of different sizes are renamed over TAGLINES.TXT in
-// turn while runs count it: each record must pair a file's size with that
-// same file's count, and each box must come from the file counted.
-TEST(RacingTaglineFile, SizeAndCountAlwaysComeFromOneFile) {
-  TestDir dir;
-  const std::string twelve = tagline_file(twelve_equal_taglines());
-  const std::string five = tagline_file(std::vector<std::string>(5, "Five of these"));
-  const std::string records[] = {format_record(record_for(twelve.size(), 12)),
-                                 format_record(record_for(five.size(), 5))};
-  write_file(dir.work() / "TAGLINES.TXT", twelve);
-  int mismatched = 0;
-  {
-    Swapper swapper(dir.work() / "TAGLINES.TXT", [&](const fs::path& spare, int turn) {
-      write_file(spare, turn == 0 ? twelve : five);
-    });
-    for (int run = 0; run < RACING_RUNS; ++run) {
-      fs::remove(dir.work() / "quiplet.cfg");
-      ProcessResult result = run_quiplet(dir.work(), {"/Oout.txt"});
-      ASSERT_FALSE(result.timed_out);
-      ASSERT_EQ(result.status, 0) << result.err;
-      std::string record = read_file(dir.work() / "quiplet.cfg");
-      std::optional<Footer> footer = find_footer(read_file(dir.work() / "out.txt"));
-      ASSERT_TRUE(footer);
-      bool paired = (record == records[0] && footer->line_count == 12) ||
-                    (record == records[1] && footer->line_count == 5);
-      mismatched += paired ? 0 : 1;
-      EXPECT_TRUE(paired) << "record " << record << ", box of " << footer->line_count;
-    }
-  }
-  EXPECT_EQ(mismatched, 0);
-}
 
 }  // namespace
 }  // namespace e2e

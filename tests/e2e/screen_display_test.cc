@@ -1,5 +1,6 @@
-// The box on the terminal: where it stands, its colours, the prompt, the
-// keys, and how the terminal is left.
+// The box on the terminal: the prompt, the keys, and how the terminal is
+// left. Its colours and its place for each width, case by case, are in
+// slow/box_colours_and_sizes_test.cc.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -65,84 +66,6 @@ TEST(ScreenDisplay, BoxAndPromptStandAloneAndEscLeavesThemWithTheTerminalRestore
   EXPECT_TRUE(same_rows(after, shown, 1, 17)) << "the box or the prompt did not stay:\n"
                                               << after.text();
 }
-
-struct ColourCase {
-  const char* name;
-  bool no_color;
-  std::vector<std::string> args;
-  BoxColours colours;
-};
-
-void PrintTo(const ColourCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class ChosenColours : public testing::TestWithParam<ColourCase> {};
-
-TEST_P(ChosenColours, BoxTakesTheChosenOrDefaultColours) {
-  const ColourCase& c = GetParam();
-  TmuxSession tmux({.no_color = c.no_color});
-  ASSERT_TRUE(tmux.ready()) << tmux.failure();
-  const std::vector<std::string> taglines = {"Colour me surprised"};
-  write_file(tmux.work() / "TAGLINES.TXT", tagline_file(taglines));
-  tmux.start_program({.args = c.args});
-  ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
-  EXPECT_EQ(
-      check_tagline_picture(tmux.capture_screen(), "colour-me-surprised", 1, c.colours).mismatches,
-      "");
-  tmux.send_key("Escape");
-  EXPECT_EQ(tmux.wait_for_exit(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChosenColours,
-    testing::Values(
-        ColourCase{"ColourDefault", false, {}, WHITE_ON_CYAN},
-        ColourCase{"NoColorDefault", true, {}, {ANSI_WHITE, ANSI_BLACK, true}},
-        ColourCase{"YellowOnBlue", false, {"/Fyellow", "/Bblue"}, {ANSI_YELLOW, ANSI_BLUE}},
-        // Colours named on the command line are asked for: they are shown
-        // even where the terminal is otherwise kept free of colour.
-        ColourCase{"NoColorYellowOnBlue", true, {"/Fyellow", "/Bblue"}, {ANSI_YELLOW, ANSI_BLUE}},
-        // Names in any case; the last of two words wins.
-        ColourCase{
-            "MixedCaseLaterWins", false, {"/BRed", "/bBLUE", "/FLightGray"}, {7, ANSI_BLUE}}),
-    [](const testing::TestParamInfo<ColourCase>& info) { return info.param.name; });
-
-struct GeometryCase {
-  const char* name;
-  std::string tagline;
-  int left;
-  int width;
-};
-
-void PrintTo(const GeometryCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class BoxGeometry : public testing::TestWithParam<GeometryCase> {};
-
-TEST_P(BoxGeometry, BoxIsCentredForItsWidth) {
-  const GeometryCase& c = GetParam();
-  TmuxSession tmux;
-  ASSERT_TRUE(tmux.ready()) << tmux.failure();
-  write_file(tmux.work() / "TAGLINES.TXT", tagline_file({c.tagline}));
-  tmux.start_program({});
-  ASSERT_TRUE(tmux.wait_for_screen(prompt_shown)) << tmux.capture_text();
-  const Screen shown = tmux.capture_screen();
-  EXPECT_EQ(check_tagline_picture(shown, std::string("geometry-") + c.name, 1).mismatches, "");
-  EXPECT_EQ(shown.at(c.left, 5).text, "\u250C") << shown.text();
-  EXPECT_EQ(shown.at(c.left + c.width - 1, 5).text, "\u2510") << shown.text();
-  tmux.send_key("Escape");
-  EXPECT_EQ(tmux.wait_for_exit(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BoxGeometry,
-    testing::Values(GeometryCase{"EmptyTagline", "", 26, 30},
-                    GeometryCase{"TitleWide", std::string(26, 't'), 26, 30},
-                    GeometryCase{"OneWiderThanTitle", std::string(27, 'o'), 25, 31},
-                    GeometryCase{"Widest", std::string(72, 'w'), 3, 76}),
-    [](const testing::TestParamInfo<GeometryCase>& info) { return info.param.name; });
 
 TEST(ScreenDisplay, EnterDrawsAnotherBoxEachTime) {
   TmuxSession tmux;

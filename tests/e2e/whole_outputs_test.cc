@@ -1,11 +1,9 @@
 // Output files hold a whole box or stay as they were: a run that fails
 // leaves every file its /O and /A words named as it found it (an existing
 // one with all its bytes, a new one not there at all), a run that succeeds
-// gives the box to the last and empties the earlier ones, and runs writing
-// one file at once leave one whole box.
+// gives the box to the last and empties the earlier ones. Runs writing one
+// file at once are in timing/racing_test.cc.
 #include <gtest/gtest.h>
-
-#include <thread>
 
 #include "expected.h"
 #include "file_state.h"
@@ -183,44 +181,6 @@ TEST(SucceededRunOutputs, TheFileKeepsItsModeAndItsOtherNames) {
   expect_twelve_line_box(read_file(dir.work() / "second-name.txt"), std::nullopt);
   EXPECT_EQ(file_state(dir.work() / "sig.txt").mode, before.mode);
   EXPECT_EQ(fs::hard_link_count(dir.work() / "sig.txt"), 2u);
-}
-
-// Two runs started together write one file, from tagline files whose boxes
-// differ in length: whichever writes last, the file holds its whole box and
-// nothing of the other's. Every third round starts with no file, so that
-// both may find it missing.
-TEST(RacingWriters, TwoRunsWritingOneFileLeaveOneWholeBox) {
-  TestDir dir;
-  const std::string short_line = "Short";
-  const std::string long_line(72, 'L');
-  write_file(dir.work() / "short.txt", tagline_file({short_line}));
-  write_file(dir.work() / "long.txt", tagline_file({long_line}));
-  fs::create_directory(dir.work() / "cache-short");
-  fs::create_directory(dir.work() / "cache-long");
-  const std::string short_box = expected_output_file(expected_box(short_line, 1, 1), std::nullopt);
-  const std::string long_box = expected_output_file(expected_box(long_line, 1, 1), std::nullopt);
-  const fs::path box_file = dir.work() / "box.txt";
-
-  for (int round = 0; round < 60; ++round) {
-    if (round % 3 == 0) {
-      fs::remove(box_file);
-    }
-    ProcessResult short_run;
-    ProcessResult long_run;
-    std::thread short_writer([&] {
-      short_run = run_quiplet(dir.work(), {"/Tshort.txt", "/Obox.txt"}, {"QUIPLET=cache-short"});
-    });
-    std::thread long_writer([&] {
-      long_run = run_quiplet(dir.work(), {"/Tlong.txt", "/Obox.txt"}, {"QUIPLET=cache-long"});
-    });
-    short_writer.join();
-    long_writer.join();
-
-    ASSERT_EQ(short_run.status, 0) << "round " << round << ": " << short_run.err;
-    ASSERT_EQ(long_run.status, 0) << "round " << round << ": " << long_run.err;
-    const std::string bytes = read_file(box_file);
-    ASSERT_TRUE(bytes == short_box || bytes == long_box) << "round " << round << ":\n" << bytes;
-  }
 }
 
 }  // namespace
