@@ -1,5 +1,7 @@
 #include "platform/command_line.h"
 
+#include <algorithm>
+
 namespace quiplet {
 namespace {
 
@@ -23,45 +25,56 @@ std::string take_program_name(std::string_view& line) {
   return name;
 }
 
+/// Takes a double quote from the start of `rest` into `word`, the
+/// `backslashes` before it already taken: 2n of them give n and the quote
+/// starts or ends a quoted stretch (where two quotes inside one give one);
+/// 2n+1 give n and a literal quote.
+void take_quote(std::string_view& rest, size_t backslashes, std::string& word, bool& quoted) {
+  word.append(backslashes / 2, '\\');
+  if (backslashes % 2 == 1) {
+    word += '"';
+  } else if (quoted && rest.starts_with("\"\"")) {
+    word += '"';
+    rest.remove_prefix(1);
+  } else {
+    quoted = !quoted;
+  }
+  rest.remove_prefix(1);
+}
+
+/// Takes the word at the start of `rest`, which is no blank, up to the
+/// first blank outside double quotes.
+std::string take_word(std::string_view& rest) {
+  std::string word;
+  bool quoted = false;
+  while (!rest.empty() && (quoted || !is_blank(rest.front()))) {
+    const size_t backslashes = std::min(rest.find_first_not_of('\\'), rest.size());
+    rest.remove_prefix(backslashes);
+    if (rest.starts_with('"')) {
+      take_quote(rest, backslashes, word, quoted);
+    } else if (backslashes > 0) {
+      // Backslashes before anything but a double quote are taken as they are.
+      word.append(backslashes, '\\');
+    } else {
+      word += rest.front();
+      rest.remove_prefix(1);
+    }
+  }
+  return word;
+}
+
 }  // namespace
 
 std::vector<std::string> split_command_line(std::string_view line) {
   std::vector<std::string> words{take_program_name(line)};
-  size_t at = 0;
   for (;;) {
-    while (at < line.size() && is_blank(line[at])) {
-      ++at;
+    while (!line.empty() && is_blank(line.front())) {
+      line.remove_prefix(1);
     }
-    if (at == line.size()) {
+    if (line.empty()) {
       return words;
     }
-    std::string word;
-    bool quoted = false;
-    while (at < line.size() && (quoted || !is_blank(line[at]))) {
-      size_t backslashes = 0;
-      while (at < line.size() && line[at] == '\\') {
-        ++backslashes;
-        ++at;
-      }
-      if (at < line.size() && line[at] == '"') {
-        word.append(backslashes / 2, '\\');
-        if (backslashes % 2 == 1) {
-          word += '"';
-        } else if (quoted && at + 1 < line.size() && line[at + 1] == '"') {
-          word += '"';
-          ++at;
-        } else {
-          quoted = !quoted;
-        }
-        ++at;
-      } else {
-        word.append(backslashes, '\\');
-        if (backslashes == 0 && at < line.size()) {
-          word += line[at++];
-        }
-      }
-    }
-    words.push_back(std::move(word));
+    words.push_back(take_word(line));
   }
 }
 

@@ -3,6 +3,7 @@
 // nothing written anywhere else.
 #include <gtest/gtest.h>
 
+#include "expected.h"
 #include "file_state.h"
 #include "present/title.h"
 #include "quiplet_process.h"
@@ -23,14 +24,6 @@ struct CheckCase {
 
 void PrintTo(const CheckCase& c, std::ostream* out) {
   *out << c.name;
-}
-
-std::string repeated(size_t count, const std::string& piece) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) {
-    text += piece;
-  }
-  return text;
 }
 
 const std::string X = "x";

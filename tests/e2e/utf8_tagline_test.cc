@@ -13,14 +13,6 @@
 namespace e2e {
 namespace {
 
-std::string repeated(const std::string& piece, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) {
-    text += piece;
-  }
-  return text;
-}
-
 struct Utf8Case {
   const char* name;
   std::string file;   // the tagline file, one line
@@ -77,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "?? ?5 ? ? ?"},
         Utf8Case{"glyphs of control codes", "\xE2\x86\x92 \xE2\x97\x99 \xE2\x98\xBA\n", "> # o"},
         Utf8Case{"byte order mark and CR LF", "\xEF\xBB\xBFna\xC3\xAFve\r\n", "na\x8Bve"},
-        Utf8Case{"72 characters drawn whole", repeated("\xC3\xA9", 72) + "\n",
+        Utf8Case{"72 characters drawn whole", repeated(72, "\xC3\xA9") + "\n",
                  std::string(72, '\x82')},
         // Files that are not UTF-8 keep their bytes.
         Utf8Case{"ASCII", "Carpe diem\r\n", "Carpe diem"},
@@ -94,7 +86,7 @@ TEST(Utf8Count, LineReadsCountCharactersInEveryPass) {
   TestDir dir;
   // Read 1: 79 letters (too long to show); read 2: the other 21 and the
   // line feed; read 3: "short". Counted in bytes there would be four reads.
-  write_file(dir.work() / "TAGLINES.TXT", repeated("\xC3\xA9", 100) + "\nshort\n");
+  write_file(dir.work() / "TAGLINES.TXT", repeated(100, "\xC3\xA9") + "\nshort\n");
   for (int run = 0; run < 2; ++run) {  // counted, then from the cache
     ProcessResult result = run_quiplet(dir.work(), {"/Oout.txt"});
     ASSERT_EQ(result.status, 0) << result.err;

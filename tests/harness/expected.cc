@@ -87,4 +87,12 @@ std::string tagline_file(const std::vector<std::string>& taglines) {
   return text;
 }
 
+std::string repeated(size_t count, const std::string& piece) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
 }  // namespace e2e

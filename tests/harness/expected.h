@@ -2,6 +2,7 @@
 // the tests do not lean on the program's own code.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,5 +64,8 @@ struct ScreenCheck {
 
 /// Every tagline followed by a line feed.
 std::string tagline_file(const std::vector<std::string>& taglines);
+
+/// `piece` written `count` times: a long line, or a file of many lines.
+std::string repeated(size_t count, const std::string& piece);
 
 }  // namespace e2e

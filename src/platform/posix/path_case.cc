@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/ascii_case.h"
 #include "platform/dos_path.h"
@@ -52,58 +54,80 @@ EntryMatch find_entry_ignoring_case(const std::string& directory, std::string_vi
   return found;
 }
 
-}  // namespace
+/// The names between the slashes of `path`; empty ones are dropped, as the
+/// system passes over the slashes that make them.
+std::vector<std::string> components_of(const std::string& path) {
+  std::vector<std::string> components;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) {
+      components.push_back(path.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return components;
+}
 
-std::optional<std::string> match_path_case(const std::string& posix_path) {
-  std::string resolved = posix_path.starts_with('/') ? "/" : "";
-  // Nearly always the path exists as written: one look at the whole of it
-  // then stands for a look at each of its components.
-  const bool whole_exists = exists_as_written(posix_path);
+/// `components` as a path, absolute and ending in "/" as `path` does.
+std::string joined(const std::string& path, const std::vector<std::string>& components) {
+  std::string result = path.starts_with('/') ? "/" : "";
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) {
+      result += '/';
+    }
+    result += components[i];
+  }
+  if (path.ends_with('/') && !result.ends_with('/')) {
+    result += '/';
+  }
+  return result;
+}
+
+/// Gives each component of a path missing as written the name of the one
+/// entry of its directory that matches it; from the first component that
+/// none matches on, the rest are lowered. False when several entries match
+/// a component and none as written. `directory` is where the first
+/// component is looked for: "/" or, in the current directory, "".
+bool match_components(std::string directory, std::vector<std::string>& components) {
   // While every component so far is kept as written, the last one is the
   // whole path, already known to be missing when it is reached.
   bool as_written = true;
-  bool searching = !whole_exists;
-  size_t start = 0;
-  while (start <= posix_path.size()) {
-    size_t end = posix_path.find('/', start);
-    if (end == std::string::npos) {
-      end = posix_path.size();
-    }
-    std::string component = posix_path.substr(start, end - start);
-    start = end + 1;
-    if (component.empty()) {
-      continue;
-    }
-    if (!resolved.empty() && !resolved.ends_with('/')) {
-      resolved += '/';
-    }
-    const bool last =
-        start > posix_path.size() || posix_path.find_first_not_of('/', start) == std::string::npos;
-    if (whole_exists) {
-      // Kept as written.
-    } else if (!searching) {
-      component = lower_ascii(component);
-    } else if (component != "." && component != ".." &&
-               ((last && as_written) || !exists_as_written(resolved + component))) {
+  for (size_t i = 0; i < components.size(); ++i) {
+    std::string& component = components[i];
+    const bool last = i + 1 == components.size();
+    if (component != "." && component != ".." &&
+        ((last && as_written) || !exists_as_written(directory + component))) {
       as_written = false;
-      EntryMatch found = find_entry_ignoring_case(resolved, component);
+      EntryMatch found = find_entry_ignoring_case(directory, component);
       if (found.match == Match::several) {
-        return std::nullopt;
+        return false;
       }
-      if (found.match == Match::one) {
-        component = found.name;
-      } else {
+      if (found.match == Match::none) {
         // Nothing below a missing component can exist: stop looking.
-        searching = false;
-        component = lower_ascii(component);
+        for (size_t rest = i; rest < components.size(); ++rest) {
+          components[rest] = lower_ascii(components[rest]);
+        }
+        return true;
       }
+      component = found.name;
     }
-    resolved += component;
+    directory += component + "/";
   }
-  if (posix_path.ends_with('/') && !resolved.ends_with('/')) {
-    resolved += '/';
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> match_path_case(const std::string& posix_path) {
+  std::vector<std::string> components = components_of(posix_path);
+  // Nearly always the path exists as written: one look at the whole of it
+  // then stands for a look at each of its components.
+  if (!exists_as_written(posix_path) &&
+      !match_components(posix_path.starts_with('/') ? "/" : "", components)) {
+    return std::nullopt;
   }
-  return resolved;
+  return joined(posix_path, components);
 }
 
 std::optional<std::string> resolve_dos_path(std::string_view dos_path) {

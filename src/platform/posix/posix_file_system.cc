@@ -472,6 +472,71 @@ bool closed_to_user(int error, const std::string& path) {
          (errno == EACCES || errno == EPERM || errno == EROFS);
 }
 
+/// Opens the existing cache `path` for reading and writing, once the
+/// descriptor of its name shows a regular file with no other name; nothing
+/// when no file has that name.
+std::optional<DataOpening> open_existing_data(const std::string& path) {
+  Fd named(open_retrying(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!named.valid() && errno == ENOENT) {
+    return std::nullopt;
+  }
+  if (!named.valid()) {
+    // The directory cannot be searched or the path is no path.
+    return refused(creation_failure(errno));
+  }
+  struct stat info;
+  if (fstat(named.get(), &info) != 0) {
+    return refused(DataOpenFailure::cannot_open);
+  }
+  // A directory of that name counts as no file, one that cannot be made.
+  if (S_ISDIR(info.st_mode)) {
+    return refused(DataOpenFailure::cannot_create);
+  }
+  if (!is_single_regular_file(info)) {
+    return refused(DataOpenFailure::cannot_open);
+  }
+  Fd fd = reopen_for_update(named.get(), path, info);
+  if (!fd.valid() && (on_read_only_file_system(named.get()) || closed_to_user(errno, path))) {
+    return refused(DataOpenFailure::not_permitted);
+  }
+  if (!fd.valid()) {
+    // An empty file counts as missing, so it is one that cannot be made.
+    return refused(info.st_size > 0 ? DataOpenFailure::cannot_open
+                                    : DataOpenFailure::cannot_create);
+  }
+  return DataOpening{std::make_unique<PosixData>(std::move(fd), info),
+                     static_cast<uint64_t>(info.st_size), DataOpenFailure::none};
+}
+
+/// Makes the cache `path` where nothing has that name; nothing when a file
+/// of that name has appeared meanwhile.
+std::optional<DataOpening> make_data(const std::string& path) {
+  // Made through its directory's descriptor, which is kept to take the
+  // file away again should the run write no record into it.
+  const PathParts parts = split_path(path);
+  Fd directory(open_retrying(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid()) {
+    return refused(creation_failure(errno));
+  }
+  Fd fd(open_at_retrying(directory.get(), parts.name.c_str(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid() && errno == EEXIST) {
+    return std::nullopt;
+  }
+  if (!fd.valid()) {
+    return refused(creation_failure(errno));
+  }
+  // The identity of the file made, from its descriptor: whatever the name
+  // leads to by now, this is the file the record goes into.
+  struct stat made;
+  if (fstat(fd.get(), &made) != 0) {
+    return refused(DataOpenFailure::cannot_create);
+  }
+  return DataOpening{
+      std::make_unique<PosixData>(std::move(fd), made, NewName{std::move(directory), parts.name}),
+      0, DataOpenFailure::none};
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(const Environment& environment) : locale_(environment) {}
@@ -494,59 +559,13 @@ class PosixFileSystem : public FileSystem {
       return refused(DataOpenFailure::cannot_open);
     }
     for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-      Fd named(open_retrying(path->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-      if (named.get() < 0) {
-        if (errno != ENOENT) {
-          // The directory cannot be searched or the path is no path.
-          return refused(creation_failure(errno));
-        }
-        // Made through its directory's descriptor, which is kept to take
-        // the file away again should the run write no record into it.
-        const PathParts parts = split_path(*path);
-        Fd directory(open_retrying(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!directory.valid()) {
-          return refused(creation_failure(errno));
-        }
-        Fd fd(open_at_retrying(directory.get(), parts.name.c_str(),
-                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-        // The identity of the file made, from its descriptor: whatever
-        // the name leads to by now, this is the file the record goes into.
-        struct stat made;
-        if (fd.valid() && fstat(fd.get(), &made) == 0) {
-          return DataOpening{std::make_unique<PosixData>(std::move(fd), made,
-                                                         NewName{std::move(directory), parts.name}),
-                             0, DataOpenFailure::none};
-        }
-        if (fd.valid()) {
-          return refused(DataOpenFailure::cannot_create);
-        }
-        if (errno == EEXIST) {
-          continue;
-        }
-        return refused(creation_failure(errno));
+      if (std::optional<DataOpening> found = open_existing_data(*path)) {
+        return std::move(*found);
       }
-      struct stat info;
-      if (fstat(named.get(), &info) != 0) {
-        return refused(DataOpenFailure::cannot_open);
+      if (std::optional<DataOpening> made = make_data(*path)) {
+        return std::move(*made);
       }
-      // A directory of that name counts as no file, one that cannot be made.
-      if (S_ISDIR(info.st_mode)) {
-        return refused(DataOpenFailure::cannot_create);
-      }
-      if (!is_single_regular_file(info)) {
-        return refused(DataOpenFailure::cannot_open);
-      }
-      Fd fd = reopen_for_update(named.get(), *path, info);
-      if (!fd.valid() && (on_read_only_file_system(named.get()) || closed_to_user(errno, *path))) {
-        return refused(DataOpenFailure::not_permitted);
-      }
-      if (!fd.valid()) {
-        // An empty file counts as missing, so it is one that cannot be made.
-        return refused(info.st_size > 0 ? DataOpenFailure::cannot_open
-                                        : DataOpenFailure::cannot_create);
-      }
-      return DataOpening{std::make_unique<PosixData>(std::move(fd), info),
-                         static_cast<uint64_t>(info.st_size), DataOpenFailure::none};
+      // Someone made the file in between: it is opened as an existing one.
     }
     return refused(DataOpenFailure::cannot_create);
   }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -10,34 +9,10 @@
 
 #include "platform/default_places.h"
 #include "platform/memory_platform.h"
+#include "platform/win_scratch.h"
 
 namespace quiplet {
 namespace {
-
-/// A fresh folder standing for %LOCALAPPDATA%, removed afterwards.
-class LocalAppData {
- public:
-  LocalAppData() {
-    char name[MAX_PATH];
-    char base[MAX_PATH];
-    GetTempPathA(MAX_PATH, base);
-    GetTempFileNameA(base, "qpl", 0, name);
-    DeleteFileA(name);
-    CreateDirectoryA(name, nullptr);
-    path_ = name;
-  }
-  ~LocalAppData() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  LocalAppData(const LocalAppData&) = delete;
-  LocalAppData& operator=(const LocalAppData&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 bool is_folder(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -47,7 +22,7 @@ bool is_folder(const std::string& path) {
 // Naming the cache makes nothing; only a run about to count has the
 // folder made.
 TEST(Win32DefaultPlaces, CacheFolderIsMadeOnlyWhenPrepared) {
-  LocalAppData local;
+  WinScratch local;
   MemoryEnvironment environment;
   environment.variables["LOCALAPPDATA"] = local.path();
   std::unique_ptr<DefaultPlaces> places = make_default_places(environment);
@@ -73,7 +48,7 @@ TEST(Win32DefaultPlaces, FoldersPastThePathLimitNameNothing) {
 }
 
 TEST(Win32DefaultPlaces, HoldsWhatIsThereReadableOrNot) {
-  LocalAppData local;
+  WinScratch local;
   MemoryEnvironment environment;
   std::unique_ptr<DefaultPlaces> places = make_default_places(environment);
   const std::string file = local.path() + "\\TAGLINES.TXT";

@@ -276,6 +276,44 @@ DataOpenFailure failure_for(const std::string& path) {
   return DataOpenFailure::cannot_open;
 }
 
+/// Opens the existing cache `path` for reading and writing; nothing when
+/// no file has that name.
+std::optional<DataOpening> open_existing_data(const std::string& path) {
+  HANDLE handle = open_checked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                               Accept::REGULAR_ONLY, Links::REFUSE);
+  if (handle != INVALID_HANDLE_VALUE) {
+    return DataOpening{std::make_unique<Win32Data>(handle), size_of(handle), DataOpenFailure::none};
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND) {
+    return std::nullopt;
+  }
+  if (error == ERROR_WRITE_PROTECT) {
+    return refused(DataOpenFailure::not_permitted);
+  }
+  return refused(failure_for(path));
+}
+
+/// Makes the cache `path` where nothing has that name; nothing when a file
+/// of that name has appeared meanwhile.
+std::optional<DataOpening> make_data(const std::string& path) {
+  HANDLE handle = open_checked(path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                               CREATE_NEW, Accept::REGULAR_ONLY, Links::REFUSE);
+  if (handle != INVALID_HANDLE_VALUE) {
+    return DataOpening{std::make_unique<Win32Data>(handle, Opening::made), 0,
+                       DataOpenFailure::none};
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS) {
+    return std::nullopt;
+  }
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+    // A folder the user may not write, or a read-only disk or share.
+    return refused(DataOpenFailure::not_permitted);
+  }
+  return refused(DataOpenFailure::cannot_create);
+}
+
 // A name that keeps appearing and vanishing between the tries is given up on.
 constexpr int OPEN_ATTEMPTS = 3;
 
@@ -295,33 +333,13 @@ class Win32FileSystem : public FileSystem {
   // link planted in between is never followed.
   DataOpening open_data(const std::string& path) override {
     for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-      HANDLE handle = open_checked(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                   OPEN_EXISTING, Accept::REGULAR_ONLY, Links::REFUSE);
-      if (handle != INVALID_HANDLE_VALUE) {
-        return DataOpening{std::make_unique<Win32Data>(handle), size_of(handle),
-                           DataOpenFailure::none};
+      if (std::optional<DataOpening> found = open_existing_data(path)) {
+        return std::move(*found);
       }
-      const DWORD open_error = GetLastError();
-      if (open_error == ERROR_WRITE_PROTECT) {
-        return refused(DataOpenFailure::not_permitted);
+      if (std::optional<DataOpening> made = make_data(path)) {
+        return std::move(*made);
       }
-      if (open_error != ERROR_FILE_NOT_FOUND) {
-        return refused(failure_for(path));
-      }
-      handle = open_checked(path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                            CREATE_NEW, Accept::REGULAR_ONLY, Links::REFUSE);
-      if (handle != INVALID_HANDLE_VALUE) {
-        return DataOpening{std::make_unique<Win32Data>(handle, Opening::made), 0,
-                           DataOpenFailure::none};
-      }
-      const DWORD create_error = GetLastError();
-      if (create_error == ERROR_ACCESS_DENIED || create_error == ERROR_WRITE_PROTECT) {
-        // A folder the user may not write, or a read-only disk or share.
-        return refused(DataOpenFailure::not_permitted);
-      }
-      if (create_error != ERROR_FILE_EXISTS) {
-        return refused(DataOpenFailure::cannot_create);
-      }
+      // Someone made the file in between: it is opened as an existing one.
     }
     return refused(DataOpenFailure::cannot_create);
   }

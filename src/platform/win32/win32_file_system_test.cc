@@ -4,53 +4,18 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "platform/memory_platform.h"
 #include "platform/read_all.h"
 #include "platform/system.h"
+#include "platform/win_scratch.h"
 
 namespace quiplet {
 namespace {
 
 const MemoryEnvironment no_locale;
-
-/// A fresh directory for one test, removed afterwards; paths inside it in
-/// the native form, backslashes and drive letter.
-class WinScratch {
- public:
-  WinScratch() {
-    char name[MAX_PATH];
-    char base[MAX_PATH];
-    GetTempPathA(MAX_PATH, base);
-    GetTempFileNameA(base, "qpl", 0, name);
-    DeleteFileA(name);
-    CreateDirectoryA(name, nullptr);
-    path_ = name;
-  }
-  ~WinScratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  WinScratch(const WinScratch&) = delete;
-  WinScratch& operator=(const WinScratch&) = delete;
-
-  std::string at(const std::string& name) const { return path_ + "\\" + name; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(at(name), std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(at(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  std::string path_;
-};
 
 TEST(Win32FileSystem, TaglineFileReadsWholeAgainAfterRewindAndStaysOpenToOthers) {
   WinScratch dir;

@@ -263,23 +263,19 @@ DataOpening MemoryFileSystem::open_data(const std::string& path) {
     case Found::link:
       return refused(DataOpenFailure::cannot_open);
     case Found::nothing:
-      if (protected_.count(parent_of(lookup.name)) > 0) {
-        return refused(DataOpenFailure::not_permitted);
-      }
-      if (!may_create(lookup.name)) {
-        return refused(DataOpenFailure::cannot_create);
-      }
-      add_file(lookup.name, "");
-      return DataOpening{std::make_unique<MemoryData>(files_[lookup.name], remover(lookup.name)), 0,
-                         DataOpenFailure::none};
+      return make_data(lookup.name);
     case Found::file:
       break;
   }
-  std::shared_ptr<Entry> entry = files_[lookup.name];
+  return open_existing_data(lookup.name);
+}
+
+DataOpening MemoryFileSystem::open_existing_data(const std::string& name) {
+  std::shared_ptr<Entry> entry = files_[name];
   if (link_count(entry) != 1) {
     return refused(DataOpenFailure::cannot_open);
   }
-  if (entry->read_only && protected_.count(parent_of(lookup.name)) > 0) {
+  if (entry->read_only && protected_.count(parent_of(name)) > 0) {
     return refused(DataOpenFailure::not_permitted);
   }
   if (entry->read_only) {
@@ -288,6 +284,18 @@ DataOpening MemoryFileSystem::open_data(const std::string& path) {
   }
   uint64_t size = entry->size_override != 0 ? entry->size_override : entry->bytes.size();
   return DataOpening{std::make_unique<MemoryData>(entry), size, DataOpenFailure::none};
+}
+
+DataOpening MemoryFileSystem::make_data(const std::string& name) {
+  if (protected_.count(parent_of(name)) > 0) {
+    return refused(DataOpenFailure::not_permitted);
+  }
+  if (!may_create(name)) {
+    return refused(DataOpenFailure::cannot_create);
+  }
+  add_file(name, "");
+  return DataOpening{std::make_unique<MemoryData>(files_[name], remover(name)), 0,
+                     DataOpenFailure::none};
 }
 
 std::optional<FileId> MemoryFileSystem::identify(const std::string& path) {

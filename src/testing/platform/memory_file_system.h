@@ -68,6 +68,10 @@ class MemoryFileSystem : public FileSystem {
   std::shared_ptr<Entry> follow(const Lookup& lookup) const;
   size_t link_count(const std::shared_ptr<Entry>& entry) const;
   bool may_create(const std::string& path) const;
+  /// open_data() of the file that has the name `name`, and of a name that
+  /// nothing has.
+  DataOpening open_existing_data(const std::string& name);
+  DataOpening make_data(const std::string& name);
   /// Takes the file just made under `name` away again, unless the name has
   /// come to mean another file meanwhile.
   std::function<void()> remover(const std::string& name);
