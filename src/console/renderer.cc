@@ -46,8 +46,7 @@ void Renderer::move_to(std::string& out, int column, int row) {
 }
 
 void Renderer::select(std::string& out, uint8_t attr, Coloring coloring, uint8_t normal) {
-  const SentAttribute wanted{attr, coloring};
-  if (sent_ == wanted) {
+  if (sent_ == std::pair{attr, coloring}) {
     return;
   }
   // A cell in the normal attribute that the program did not colour is
@@ -57,7 +56,7 @@ void Renderer::select(std::string& out, uint8_t attr, Coloring coloring, uint8_t
   } else {
     out += sgr_for_attribute(attr, style_.palette, SgrLayout::reset_first);
   }
-  sent_ = wanted;
+  sent_ = {attr, coloring};
 }
 
 void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int row) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/screen.h"
 #include "console/shown_cells.h"
@@ -59,13 +60,9 @@ class Renderer {
   /// Where the terminal's cursor is; 0 when unknown.
   int cursor_column_ = 0;
   int cursor_row_ = 0;
-  /// The attribute whose SGR was sent last; none when unknown.
-  struct SentAttribute {
-    uint8_t attr;
-    Coloring coloring;
-    bool operator==(const SentAttribute&) const = default;
-  };
-  std::optional<SentAttribute> sent_;
+  /// The attribute whose SGR was sent last, and who chose it; none when
+  /// unknown.
+  std::optional<std::pair<uint8_t, Coloring>> sent_;
   int bells_rung_ = 0;
 };
 

@@ -21,37 +21,29 @@ std::string sgr_for_attribute(uint8_t attr, SgrPalette palette, SgrLayout layout
   const int foreground = attr & 0x0F;
   const int background = (attr >> 4) & 0x07;
   const bool bright = foreground >= 8;
-  const std::string_view bold = bright && palette != SgrPalette::sixteen ? "1" : "";
-  const std::string_view blink = (attr & 0x80) != 0 ? "5" : "";
   std::string foreground_color;
-  std::string background_color;
-  if (palette == SgrPalette::monochrome) {
-    // What a monochrome adapter shows for a lit background.
-    background_color = background != 0 ? "7" : "";
-  } else {
+  // Without colours, a lit background shows as a monochrome adapter shows
+  // it: in reverse video.
+  std::string background_color = background != 0 ? "7" : "";
+  if (palette != SgrPalette::monochrome) {
     const int base = bright && palette == SgrPalette::sixteen ? 90 : 30;
     foreground_color = std::to_string(base + sgr_color_index(foreground & 0x07));
     background_color = std::to_string(40 + sgr_color_index(background));
   }
+  const std::string_view bold = bright && palette != SgrPalette::sixteen ? "1" : "";
+  const std::string_view blink = (attr & 0x80) != 0 ? "5" : "";
   using Parameters = std::array<std::string_view, 5>;
   const Parameters parameters =
       layout == SgrLayout::reset_first
           ? Parameters{"0", bold, foreground_color, background_color, blink}
           : Parameters{background_color, foreground_color, bold, blink, ""};
   std::string sgr{ESC, '['};
-  bool first = true;
   for (std::string_view parameter : parameters) {
-    if (parameter.empty()) {
-      continue;
+    if (!parameter.empty()) {
+      sgr.append(sgr.back() == '[' ? "" : ";").append(parameter);
     }
-    if (!first) {
-      sgr += ';';
-    }
-    sgr += parameter;
-    first = false;
   }
-  sgr += 'm';
-  return sgr;
+  return sgr + 'm';
 }
 
 }  // namespace quiplet
