@@ -6,57 +6,6 @@
 
 namespace quiplet {
 
-namespace {
-
-constexpr int CHOSEN_MARK = 0x100;
-
-int sent_key(uint8_t attr, Coloring coloring) {
-  return coloring == Coloring::chosen ? attr | CHOSEN_MARK : attr;
-}
-
-}  // namespace
-
-// Bits 0 and 2 trade places.
-int sgr_color_index(int pc_color) {
-  return (pc_color & 0x02) | ((pc_color & 0x01) << 2) | ((pc_color & 0x04) >> 2);
-}
-
-std::string sgr_for_attribute(uint8_t attr, Coloring coloring, uint8_t normal,
-                              const RenderStyle& style) {
-  if (attr == normal && coloring == Coloring::unset) {
-    return "\x1b[0m";
-  }
-  const int foreground = attr & 0x0F;
-  const int background = (attr >> 4) & 0x07;
-  const bool blink = (attr & 0x80) != 0;
-  std::string sgr = "\x1b[0";
-  if (style.colors) {
-    const bool bright = foreground >= 8;
-    const int base = bright && style.bright_colors ? 90 : 30;
-    if (bright && !style.bright_colors) {
-      sgr += ";1";
-    }
-    sgr += ';';
-    sgr += std::to_string(base + sgr_color_index(foreground & 0x07));
-    sgr += ';';
-    sgr += std::to_string(40 + sgr_color_index(background));
-  } else {
-    // Without colours, what a monochrome adapter shows: bright as bold, a
-    // lit background as reverse video.
-    if (foreground >= 8) {
-      sgr += ";1";
-    }
-    if (background != 0) {
-      sgr += ";7";
-    }
-  }
-  if (blink) {
-    sgr += ";5";
-  }
-  sgr += "m";
-  return sgr;
-}
-
 void Renderer::set_viewport(int columns, int rows) {
   view_columns_ = columns > 0 ? columns : INT_MAX;
   view_rows_ = rows > 0 ? rows : INT_MAX;
@@ -66,22 +15,21 @@ void Renderer::forget() {
   shown_.forget();
   cursor_column_ = 0;
   cursor_row_ = 0;
-  attr_sent_ = -1;
+  sent_.reset();
 }
 
 void Renderer::erase(std::string& out, const Screen& screen, uint8_t attr, Coloring coloring) {
-  attr_sent_ = -1;
+  sent_.reset();
   select(out, attr, coloring, screen.normal_attribute());
   out += "\x1b[H\x1b[2J";
   cursor_column_ = 1;
   cursor_row_ = 1;
-  shown_.fill(screen, Cell{' ', attr, coloring == Coloring::chosen});
+  shown_.fill(screen, Cell{' ', attr, coloring});
 }
 
 std::string Renderer::clear(const Screen& screen) {
   std::string out;
-  erase(out, screen, screen.attribute(),
-        screen.attribute_chosen() ? Coloring::chosen : Coloring::unset);
+  erase(out, screen, screen.attribute(), screen.attribute_coloring());
   return out;
 }
 
@@ -98,17 +46,23 @@ void Renderer::move_to(std::string& out, int column, int row) {
 }
 
 void Renderer::select(std::string& out, uint8_t attr, Coloring coloring, uint8_t normal) {
-  if (sent_key(attr, coloring) == attr_sent_) {
+  if (sent_ == std::pair{attr, coloring}) {
     return;
   }
-  out += sgr_for_attribute(attr, coloring, normal, style_);
-  attr_sent_ = sent_key(attr, coloring);
+  // A cell in the normal attribute that the program did not colour is
+  // drawn in the terminal's own default colours, so it is a plain reset.
+  if (attr == normal && coloring == Coloring::unset) {
+    out += "\x1b[0m";
+  } else {
+    out += sgr_for_attribute(attr, style_.palette, SgrLayout::reset_first);
+  }
+  sent_ = {attr, coloring};
 }
 
 void Renderer::draw_cell(std::string& out, const Screen& screen, int column, int row) {
   const Cell& cell = screen.at(column, row);
   move_to(out, column, row);
-  select(out, cell.attr, coloring_of(cell), screen.normal_attribute());
+  select(out, cell.attr, cell.coloring, screen.normal_attribute());
   append_cp437(out, cell.ch, style_.utf8 ? Cp437Form::glyphs : Cp437Form::stand_ins);
   // After the terminal's last column the cursor waits to wrap, and
   // terminals disagree on where it is then.

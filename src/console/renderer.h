@@ -5,40 +5,22 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "console/screen.h"
 #include "console/shown_cells.h"
+#include "platform/sgr.h"
 
 namespace quiplet {
 
 struct RenderStyle {
   /// Glyphs in UTF-8; else the ASCII stand-ins.
   bool utf8 = true;
-  /// The 16 colours as SGR colours; else only bold, reverse and blink.
-  bool colors = true;
-  /// The bright foregrounds as colours of their own (SGR 90-97); a
-  /// terminal of eight colours gets the dark colour in bold instead.
-  bool bright_colors = true;
+  /// How the terminal shows the PC's colours, by how many it has.
+  SgrPalette palette = SgrPalette::sixteen;
 };
-
-/// Who picked an attribute's colours: the program (a colour was set), or
-/// nobody (the normal attribute of a cleared screen or the prompt).
-enum class Coloring { unset, chosen };
-
-inline Coloring coloring_of(const Cell& cell) {
-  return cell.chosen ? Coloring::chosen : Coloring::unset;
-}
-
-/// The SGR colour (0-7) of a PC colour's dark half. PC colour numbers run
-/// blue-green-red from bit 0, SGR colours red-green-blue.
-int sgr_color_index(int pc_color);
-
-/// The SGR sequence that selects `attr`. A cell in the normal attribute
-/// that the program did not colour is drawn in the terminal's own default
-/// colours, so it is a plain reset.
-std::string sgr_for_attribute(uint8_t attr, Coloring coloring, uint8_t normal,
-                              const RenderStyle& style);
 
 class Renderer {
  public:
@@ -78,9 +60,9 @@ class Renderer {
   /// Where the terminal's cursor is; 0 when unknown.
   int cursor_column_ = 0;
   int cursor_row_ = 0;
-  /// The attribute whose SGR was sent last, with CHOSEN_MARK when it was a
-  /// chosen one; -1 when unknown.
-  int attr_sent_ = -1;
+  /// The attribute whose SGR was sent last, and who chose it; none when
+  /// unknown.
+  std::optional<std::pair<uint8_t, Coloring>> sent_;
   int bells_rung_ = 0;
 };
 

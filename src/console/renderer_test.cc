@@ -13,7 +13,7 @@
 namespace quiplet {
 namespace {
 
-constexpr RenderStyle COLOR_UTF8{true, true};
+constexpr RenderStyle COLOR_UTF8{true, SgrPalette::sixteen};
 
 /// A small ECMA-48 terminal that understands exactly the sequences the
 /// renderer may send and fails the test on anything else, so that what it
@@ -144,6 +144,15 @@ class VirtualTerminal {
   std::string sgr_ = "\x1b[0m";
 };
 
+/// What a cell is drawn in: the terminal's own colours for the normal
+/// attribute nobody chose, else the attribute's colours.
+std::string expected_sgr(const Cell& cell, uint8_t normal) {
+  if (cell.attr == normal && cell.coloring == Coloring::unset) {
+    return "\x1b[0m";
+  }
+  return sgr_for_attribute(cell.attr, COLOR_UTF8.palette, SgrLayout::reset_first);
+}
+
 void expect_terminal_shows(const VirtualTerminal& terminal, const Screen& screen, int columns = 0,
                            int rows = 0) {
   columns = columns > 0 ? columns : screen.columns();
@@ -152,52 +161,12 @@ void expect_terminal_shows(const VirtualTerminal& terminal, const Screen& screen
     for (int column = 1; column <= columns; ++column) {
       const Cell& cell = screen.at(column, row);
       ASSERT_EQ(terminal.glyph(column, row), cp437_glyph(cell.ch)) << column << "," << row;
-      ASSERT_EQ(terminal.sgr(column, row), sgr_for_attribute(cell.attr, coloring_of(cell),
-                                                             screen.normal_attribute(), COLOR_UTF8))
+      ASSERT_EQ(terminal.sgr(column, row), expected_sgr(cell, screen.normal_attribute()))
           << column << "," << row;
     }
   }
   EXPECT_EQ(terminal.cursor_column(), screen.cursor_column());
   EXPECT_EQ(terminal.cursor_row(), screen.cursor_row());
-}
-
-TEST(SgrForAttributeTest, MapsPcColoursToSgr) {
-  const struct {
-    uint8_t attr;
-    bool colors;
-    const char* sgr;
-  } cases[] = {
-      {0x1E, true, "\x1b[0;93;44m"},                                // yellow on blue
-      {0x3F, true, "\x1b[0;97;46m"},                                // white on cyan
-      {0x47, true, "\x1b[0;37;41m"},                                // light grey on red
-      {0x06, true, "\x1b[0;33;40m"},                                // brown
-      {0x01, true, "\x1b[0;34;40m"},                                // blue
-      {0x04, true, "\x1b[0;31;40m"},                                // red
-      {0x08, true, "\x1b[0;90;40m"},                                // dark grey
-      {0x75, true, "\x1b[0;35;47m"},                                // magenta on light grey
-      {0x8C, true, "\x1b[0;91;40;5m"},                              // blinking light red
-      {0x07, true, "\x1b[0;37;40m"},                                // light grey on black, as named
-      {0x07, false, "\x1b[0m"},        {0x0F, false, "\x1b[0;1m"},  // bright as bold
-      {0x70, false, "\x1b[0;7m"},                                   // a lit background as reverse
-      {0x3F, false, "\x1b[0;1;7m"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(sgr_for_attribute(c.attr, Coloring::chosen, 0x07, RenderStyle{true, c.colors}), c.sgr)
-        << "attr " << int{c.attr} << (c.colors ? "" : " without colours");
-  }
-}
-
-TEST(SgrForAttributeTest, OnlyTheUnchosenNormalAttributeIsTheTerminalsOwn) {
-  EXPECT_EQ(sgr_for_attribute(0x07, Coloring::unset, 0x07, COLOR_UTF8), "\x1b[0m");
-  EXPECT_EQ(sgr_for_attribute(0x70, Coloring::unset, 0x70, COLOR_UTF8), "\x1b[0m");
-  EXPECT_EQ(sgr_for_attribute(0x70, Coloring::chosen, 0x70, COLOR_UTF8), "\x1b[0;30;47m");
-}
-
-TEST(SgrForAttributeTest, EightColourTerminalsShowBrightAsBold) {
-  const RenderStyle eight{true, true, false};
-  EXPECT_EQ(sgr_for_attribute(0x1E, Coloring::chosen, 0x07, eight), "\x1b[0;1;33;44m");
-  EXPECT_EQ(sgr_for_attribute(0x3F, Coloring::chosen, 0x07, eight), "\x1b[0;1;37;46m");
-  EXPECT_EQ(sgr_for_attribute(0x06, Coloring::chosen, 0x07, eight), "\x1b[0;33;40m");
 }
 
 class RendererTest : public testing::Test {
@@ -223,6 +192,28 @@ TEST_F(RendererTest, ClearSetsTheAttributeBeforeErasing) {
   screen.set_color(14);
   screen.clear();
   EXPECT_EQ(renderer.clear(screen), "\x1b[0;93;44m\x1b[H\x1b[2J");
+}
+
+// The normal attribute nobody chose is the terminal's own; the same
+// attribute set as colours is drawn in them, though its bytes are those of
+// the attribute already sent.
+TEST(RendererColoringTest, OnlyTheUnchosenNormalAttributeIsTheTerminalsOwn) {
+  Screen screen(80, 25, 0x70);
+  Renderer renderer(COLOR_UTF8);
+  EXPECT_EQ(renderer.clear(screen), "\x1b[0m\x1b[H\x1b[2J");
+  screen.set_background(7);
+  screen.set_color(0);
+  screen.put_text("x");
+  EXPECT_EQ(renderer.update(screen), "\x1b[0;30;47mx");
+}
+
+TEST(RendererColoringTest, ATerminalOfEightColoursGetsBrightAsBold) {
+  Screen screen(80, 25, 0x07);
+  Renderer renderer(RenderStyle{true, SgrPalette::eight});
+  screen.set_background(1);
+  screen.set_color(14);
+  screen.clear();
+  EXPECT_EQ(renderer.clear(screen), "\x1b[0;1;33;44m\x1b[H\x1b[2J");
 }
 
 TEST_F(RendererTest, DrawsABoxAndPromptAsTheModelHoldsThem) {
@@ -371,7 +362,7 @@ class TaglineSafetyTest : public testing::TestWithParam<bool> {};
 TEST_P(TaglineSafetyTest, ControlBytesInTextAreDrawnAsGlyphs) {
   const bool utf8 = GetParam();
   Screen screen(80, 25, 0x07);
-  Renderer renderer(RenderStyle{utf8, true});
+  Renderer renderer(RenderStyle{utf8, SgrPalette::sixteen});
   std::string output = renderer.clear(screen);
   screen.put_text(
       "\x1b[2J\x1b]0;title\a\x1b[6n\x9b"

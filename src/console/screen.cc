@@ -28,19 +28,19 @@ std::string Screen::row_text(int row) const {
 }
 
 void Screen::clear() {
-  std::fill(cells_.begin(), cells_.end(), Cell{' ', attr_, chosen_});
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', attr_, coloring_});
   column_ = 1;
   row_ = 1;
 }
 
 void Screen::set_background(int color) {
   attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((color & 0x07) << 4));
-  chosen_ = true;
+  coloring_ = Coloring::chosen;
 }
 
 void Screen::set_color(int color) {
   attr_ = static_cast<uint8_t>((attr_ & 0x70) | (color & 0x0F));
-  chosen_ = true;
+  coloring_ = Coloring::chosen;
 }
 
 void Screen::move_cursor(int column, int row) {
@@ -74,7 +74,7 @@ void Screen::put_char(uint8_t ch) {
     default:
       break;
   }
-  cell(column_, row_) = Cell{ch, attr_, chosen_};
+  cell(column_, row_) = Cell{ch, attr_, coloring_};
   // As on a PC, the cursor wraps at once after the last column, scrolling
   // when that was the bottom row.
   if (++column_ > columns_) {
@@ -93,7 +93,7 @@ void Screen::line_feed() {
 
 void Screen::scroll_up() {
   std::move(cells_.begin() + columns_, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - columns_, cells_.end(), Cell{' ', attr_, chosen_});
+  std::fill(cells_.end() - columns_, cells_.end(), Cell{' ', attr_, coloring_});
 }
 
 }  // namespace quiplet

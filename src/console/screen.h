@@ -13,13 +13,16 @@ namespace quiplet {
 /// Grey on black: the PC's text before any colour is chosen.
 constexpr uint8_t NORMAL_ATTRIBUTE = 0x07;
 
+/// Who picked an attribute's colours: the program (a colour was set), or
+/// nobody (the normal attribute of a cleared screen or the prompt). A
+/// chosen pair that equals the normal attribute still shows as the colours
+/// named.
+enum class Coloring { unset, chosen };
+
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = NORMAL_ATTRIBUTE;
-  /// Written in colours the program chose, rather than in the normal
-  /// attribute of a cleared screen or the prompt: a chosen pair that equals
-  /// the normal attribute still shows as the colours named.
-  bool chosen = false;
+  Coloring coloring = Coloring::unset;
   bool operator==(const Cell&) const = default;
 };
 
@@ -32,8 +35,8 @@ class Screen {
   int cursor_column() const { return column_; }
   int cursor_row() const { return row_; }
   uint8_t attribute() const { return attr_; }
-  /// The current attribute was set by colour, not by restoring the normal.
-  bool attribute_chosen() const { return chosen_; }
+  /// Who picked the current attribute's colours.
+  Coloring attribute_coloring() const { return coloring_; }
   uint8_t normal_attribute() const { return normal_; }
   /// The number of bells sounded so far.
   int bells() const { return bells_; }
@@ -47,7 +50,7 @@ class Screen {
   void set_color(int color);
   void restore_normal() {
     attr_ = normal_;
-    chosen_ = false;
+    coloring_ = Coloring::unset;
   }
   void move_cursor(int column, int row);
   void put_text(std::string_view text);
@@ -62,7 +65,7 @@ class Screen {
   int rows_;
   uint8_t normal_;
   uint8_t attr_;
-  bool chosen_ = false;
+  Coloring coloring_ = Coloring::unset;
   int column_ = 1;
   int row_ = 1;
   int bells_ = 0;

@@ -32,10 +32,10 @@ TEST(ScreenTest, PutTextWritesFromTheCursorInTheCurrentAttribute) {
   screen.move_cursor(10, 5);
   screen.put_text("Hi\x01\xC4");
 
-  EXPECT_EQ(screen.at(10, 5), (Cell{'H', 0x1E, true}));
-  EXPECT_EQ(screen.at(11, 5), (Cell{'i', 0x1E, true}));
-  EXPECT_EQ(screen.at(12, 5), (Cell{0x01, 0x1E, true}));
-  EXPECT_EQ(screen.at(13, 5), (Cell{0xC4, 0x1E, true}));
+  EXPECT_EQ(screen.at(10, 5), (Cell{'H', 0x1E, Coloring::chosen}));
+  EXPECT_EQ(screen.at(11, 5), (Cell{'i', 0x1E, Coloring::chosen}));
+  EXPECT_EQ(screen.at(12, 5), (Cell{0x01, 0x1E, Coloring::chosen}));
+  EXPECT_EQ(screen.at(13, 5), (Cell{0xC4, 0x1E, Coloring::chosen}));
   EXPECT_EQ(screen.at(14, 5), (Cell{' ', 0x07}));
   EXPECT_EQ(screen.cursor_column(), 14);
   EXPECT_EQ(screen.cursor_row(), 5);
@@ -97,9 +97,9 @@ TEST(ScreenTest, WritingBelowTheLastRowScrollsWithANewRowInTheCurrentAttribute) 
   EXPECT_EQ(screen.row_text(1), text_then_blanks("second", 74));
   EXPECT_EQ(screen.row_text(24), blank_row(78) + "xy");
   EXPECT_EQ(screen.row_text(25), text_then_blanks("z", 79));
-  EXPECT_EQ(screen.at(1, 25), (Cell{'z', 0x47, true}));
-  EXPECT_EQ(screen.at(2, 25), (Cell{' ', 0x47, true}));
-  EXPECT_EQ(screen.at(80, 24), (Cell{'y', 0x47, true}));
+  EXPECT_EQ(screen.at(1, 25), (Cell{'z', 0x47, Coloring::chosen}));
+  EXPECT_EQ(screen.at(2, 25), (Cell{' ', 0x47, Coloring::chosen}));
+  EXPECT_EQ(screen.at(80, 24), (Cell{'y', 0x47, Coloring::chosen}));
   EXPECT_EQ(screen.at(1, 24), (Cell{' ', 0x07}));
 }
 
@@ -133,7 +133,8 @@ TEST(ScreenTest, ClearBlanksEveryCellInTheCurrentAttributeAndHomesTheCursor) {
   screen.clear();
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(screen.at(column, row), (Cell{' ', 0x37, true})) << column << "," << row;
+      ASSERT_EQ(screen.at(column, row), (Cell{' ', 0x37, Coloring::chosen}))
+          << column << "," << row;
     }
   }
   EXPECT_EQ(screen.cursor_column(), 1);

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "console/renderer.h"
 #include "platform/ascii_case.h"
 
 namespace quiplet {
@@ -46,19 +45,6 @@ const ColorEntry& entry_named(std::string_view name) {
 }
 
 }  // namespace
-
-std::string ColorChoice::bg_code() const {
-  return std::to_string(40 + sgr_color_index(background->console_color));
-}
-
-std::string ColorChoice::fg_code() const {
-  const int color = foreground->console_color;
-  std::string code = std::to_string(30 + sgr_color_index(color & 0x07));
-  if (color >= 8) {
-    code += ";1";
-  }
-  return code;
-}
 
 ColorSet default_colors(int video_mode) {
   bool black_and_white = video_mode == MODE_BW40 || video_mode == MODE_BW80;

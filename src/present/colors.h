@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,10 @@ struct ColorChoice {
   const ColorEntry* background = nullptr;  // one of the first eight rows
   const ColorEntry* foreground = nullptr;
 
-  /// The SGR parameter texts an /A file wraps each row in: the eight
-  /// dark colours, the bright foregrounds as their dark colour in bold.
-  std::string bg_code() const;
-  std::string fg_code() const;
+  /// The PC attribute of the pair, as apply_colors() leaves it.
+  uint8_t attribute() const {
+    return static_cast<uint8_t>(background->console_color << 4 | foreground->console_color);
+  }
 };
 
 struct ColorSet {

@@ -57,11 +57,10 @@ TEST(DefaultColors, FollowTheVideoMode) {
   struct Defaults {
     std::string bg_name;
     std::string fg_name;
-    std::string bg_code;
-    std::string fg_code;
+    uint8_t attribute;
   };
-  const Defaults mono{"BLACK", "WHITE", "40", "37;1"};
-  const Defaults colour{"CYAN", "WHITE", "46", "37;1"};
+  const Defaults mono{"BLACK", "WHITE", 0x0F};
+  const Defaults colour{"CYAN", "WHITE", 0x3F};
   const std::vector<std::pair<int, Defaults>> cases = {
       {0, mono}, {1, colour}, {2, mono}, {3, colour}, {7, colour}, {64, colour},
   };
@@ -73,8 +72,7 @@ TEST(DefaultColors, FollowTheVideoMode) {
     MemoryStream out;
     std::optional<ColorChoice> colors = validate_colors(set.bg_name, set.fg_name, out);
     ASSERT_TRUE(colors.has_value());
-    EXPECT_EQ(colors->bg_code(), expected.bg_code);
-    EXPECT_EQ(colors->fg_code(), expected.fg_code);
+    EXPECT_EQ(colors->attribute(), expected.attribute);
   }
 }
 
@@ -99,8 +97,7 @@ TEST(ApplyColors, YellowOnBlue) {
   ColorChoice colors = chosen_colors("blue", "yellow");
   apply_colors(console, colors);
   EXPECT_EQ(console.screen().attribute(), 0x1E);
-  EXPECT_EQ(colors.bg_code(), "44");
-  EXPECT_EQ(colors.fg_code(), "33;1");
+  EXPECT_EQ(colors.attribute(), 0x1E);
 }
 
 TEST(ApplyColors, BackgroundFirstAndBlinkCleared) {
@@ -117,8 +114,7 @@ TEST(ApplyColors, ReplacesWhateverAttributeWasSet) {
   ColorChoice colors = chosen_colors("black", "darkgray");
   apply_colors(console, colors);
   EXPECT_EQ(console.screen().attribute(), 0x08);
-  EXPECT_EQ(colors.bg_code(), "40");
-  EXPECT_EQ(colors.fg_code(), "30;1");
+  EXPECT_EQ(colors.attribute(), 0x08);
 }
 
 TEST(ApplyColors, DefaultsGiveTheirOwnCodes) {
@@ -127,8 +123,7 @@ TEST(ApplyColors, DefaultsGiveTheirOwnCodes) {
   ColorChoice colors = chosen_colors(set.bg_name, set.fg_name);
   apply_colors(console, colors);
   EXPECT_EQ(console.screen().attribute(), 0x3F);
-  EXPECT_EQ(colors.bg_code(), "46");
-  EXPECT_EQ(colors.fg_code(), "37;1");
+  EXPECT_EQ(colors.attribute(), 0x3F);
 }
 
 }  // namespace

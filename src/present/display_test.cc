@@ -33,7 +33,8 @@ void expect_layout(const Screen& screen, const TaglineBox& box) {
       Cell expected{' ', NORMAL};
       int box_column = column - box.box_left;
       if (row >= 5 && row <= 9 && box_column >= 0 && box_column < box.box_width) {
-        expected = Cell{static_cast<uint8_t>(box.rows[row - 5][box_column]), YELLOW_ON_BLUE, true};
+        expected = Cell{static_cast<uint8_t>(box.rows[row - 5][box_column]), YELLOW_ON_BLUE,
+                        Coloring::chosen};
       } else if (row == 17 && column >= 16 && column <= 64) {
         expected = Cell{static_cast<uint8_t>(PROMPT[column - 16]), NORMAL};
       }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/control_codes.h"
+#include "platform/sgr.h"
 
 namespace quiplet {
 namespace {
@@ -14,12 +15,7 @@ std::string format_row_line(std::string_view row, int margin, BoxForm form,
                             const ColorChoice& colors) {
   std::string line(static_cast<size_t>(std::max(margin, 0)), ' ');
   if (form == BoxForm::ansi) {
-    line += ESC;
-    line += '[';
-    line += colors.bg_code();
-    line += ';';
-    line += colors.fg_code();
-    line += 'm';
+    line += sgr_for_attribute(colors.attribute(), SgrPalette::eight, SgrLayout::background_first);
   }
   // Copied byte for byte: a "%" or any other byte of the tagline is text
   // here, never a format.

@@ -297,8 +297,11 @@ std::unique_ptr<Console> make_terminal_console(int fd, const Environment& enviro
   const ConsoleLayout layout = choose_layout(
       size.columns, size.rows,
       colors && !user_declines_color(environment) ? Palette::color : Palette::black_and_white);
-  return std::make_unique<TerminalConsole>(
-      fd, layout, size, RenderStyle{utf8, colors, traits.colors >= 16}, std::move(traits));
+  const SgrPalette palette = !colors               ? SgrPalette::monochrome
+                             : traits.colors >= 16 ? SgrPalette::sixteen
+                                                   : SgrPalette::eight;
+  return std::make_unique<TerminalConsole>(fd, layout, size, RenderStyle{utf8, palette},
+                                           std::move(traits));
 }
 
 }  // namespace quiplet
