@@ -356,8 +356,8 @@ std::optional<int> check_settings(const CommandLine& line, const ColorSet& scree
   if (!run.found.file) {
     return error_exit(failure_end, s, report(s.err, Message::cannot_open, settings.tag_path.shown));
   }
-  // The box would go into the file it was drawn from (`quiplet >>
-  // TAGLINES.TXT` with no terminal): the file cannot take it.
+  // The box would go into the file it was drawn from (`quiplet >>` the
+  // file, with no terminal): the file cannot take it.
   if (run.stdout_file == StreamFile::tagline_file && box_to_standard_output(settings, s)) {
     return error_exit(failure_end, s, report(s.err, Message::cannot_open, settings.tag_path.shown));
   }
