@@ -12,6 +12,8 @@
 #include "platform/advice.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "source/line_reads.h"
+#include "source/random.h"
 
 namespace quiplet {
 namespace {
@@ -161,9 +163,10 @@ constexpr size_t GROUPS = std::size(GROUP_WORDS);
 std::string hint_words(EncodingHint hint) {
   switch (hint) {
     case EncodingHint::utf8_later:
-      return "; later lines look like UTF-8: start the file with a byte order mark";
+      return "; " + std::string(message_text(Message::utf8_later));
     case EncodingHint::windows_1252:
-      return "; it looks like Windows-1252: " + std::string(CONVERT_FROM_WINDOWS_1252);
+      return "; " + std::string(message_text(Message::windows_1252)) +
+             std::string(CONVERT_FROM_WINDOWS_1252);
     case EncodingHint::none:
       break;
   }
@@ -254,11 +257,13 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
   const std::string shown = std::to_string(fault.shown);
   switch (fault.kind) {
     case LineFaultKind::beyond_reach:
-      return "after the 32,767th line read; never drawn";
+      // The message names the last line read a pick can reach.
+      static_assert(RANDOM_MAX == 32767);
+      return std::string(message_text(Message::beyond_reach));
     case LineFaultKind::no_line_end:
-      return "no line end; not counted";
+      return std::string(message_text(Message::no_line_end));
     case LineFaultKind::too_long:
-      return characters(fault) + "; at most 72 can be shown";
+      return characters(fault) + "; at most " + std::to_string(TAGLINE_LIMIT) + " can be shown";
     case LineFaultKind::nul_cut:
       return "a NUL at character " + std::to_string(fault.nul_at) + "; " +
              (fault.shown == 0 ? "none of it" : "only its first " + shown) + " can show";
@@ -275,7 +280,7 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
     case LineFaultKind::split_pieces:
       return characters(fault) + " and a NUL; only pieces of it can ever show";
     case LineFaultKind::end_of_text:
-      return "a Ctrl-Z ends the text here; nothing after it is read";
+      return std::string(message_text(Message::end_of_text));
     case LineFaultKind::after_end_of_text:
       return "after the Ctrl-Z on line " + std::to_string(fault.end_of_text_line) + "; never read";
     case LineFaultKind::not_utf8:
@@ -307,7 +312,8 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
       return reason + "a symbol";
     }
     case LineFaultKind::blank:
-      return std::string(fault.characters == 0 ? "empty" : "only blanks") + "; shows an empty box";
+      return std::string(
+          message_text(fault.characters == 0 ? Message::empty_line : Message::blank_line));
   }
   return "";
 }
@@ -348,7 +354,7 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* place
   if (!out.flush() || summary.stopped) {
     // A reader that went away (`| head`) has what it wanted.
     if (out.fate() != WriteFate::reader_gone) {
-      report(err, Message::error_writing, STANDARD_OUTPUT);
+      report(err, Message::error_writing, message_text(Message::standard_output));
     }
     return 2;
   }

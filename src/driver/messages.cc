@@ -1,23 +1,14 @@
 #include "driver/messages.h"
 
-#include <cstddef>
-
 #include "console/terminal_text.h"
+#include "platform/ascii_case.h"
+#include "platform/file_names.h"
 
 namespace quiplet {
-namespace {
 
-constexpr std::string_view MESSAGE_TEXTS[] = {
-    "Cannot find/open ",              // cannot_open
-    "Error writing ",                 // error_writing
-    "Error reading ",                 // error_reading
-    "Error opening QUIPLET.CFG",      // cache_open_failed
-    "Error creating QUIPLET.CFG",     // cache_create_failed
-    "No tagline can be drawn from ",  // nothing_to_draw
-    "Invalid --color value ",         // invalid_color_when
-};
-
-}  // namespace
+std::string cache_file_shown() {
+  return upper_ascii(CACHE_FILE_NAME);
+}
 
 void MessageSink::write(std::string_view text) {
   UserTextSink(*message_.stream).write(text);
@@ -26,7 +17,7 @@ void MessageSink::write(std::string_view text) {
 
 FailureMessage report(StdStream& err, Message message, std::string_view name) {
   MessageSink sink(err);
-  sink.write(MESSAGE_TEXTS[static_cast<size_t>(message)]);
+  sink.write(message_text(message));
   sink.write(name);
   sink.write("\n");
   err.flush();

@@ -1,29 +1,17 @@
-// The one-line messages a run writes on standard error, each text kept once.
+// How a run writes its one-line messages on standard error; their words
+// are in the message table.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/message_table.h"
 #include "platform/text_sink.h"
 
 namespace quiplet {
 
-/// How a write error names standard output, which has no path.
-inline constexpr std::string_view STANDARD_OUTPUT = "standard output";
-
-/// How a read error names the cache file, as its other messages do.
-inline constexpr std::string_view CACHE_FILE = "QUIPLET.CFG";
-
-/// The messages; each is followed by the name it is about, if any.
-enum class Message {
-  cannot_open,
-  error_writing,
-  error_reading,
-  cache_open_failed,
-  cache_create_failed,
-  nothing_to_draw,
-  invalid_color_when,
-};
+/// How messages name the cache file: in capitals, as DOS shows a name.
+std::string cache_file_shown();
 
 /// A failure's message as it was written, so that it can be shown again
 /// once the usage text has pushed it up the screen.

@@ -226,7 +226,7 @@ int gnu_answer_status(bool arrived, Surroundings& s) {
     return 0;
   }
   if (s.out.fate() != WriteFate::reader_gone) {
-    report(s.err, Message::error_writing, STANDARD_OUTPUT);
+    report(s.err, Message::error_writing, message_text(Message::standard_output));
   }
   return 1;
 }
@@ -356,14 +356,14 @@ std::optional<int> check_settings(const CommandLine& line, const ColorSet& scree
   if (!run.found.file) {
     return error_exit(failure_end, s, report(s.err, Message::cannot_open, settings.tag_path.shown));
   }
-  // The box would go into the file it was drawn from (`quiplet >>
-  // TAGLINES.TXT` with no terminal): the file cannot take it.
+  // The box would go into the file it was drawn from (`quiplet >>` the
+  // file, with no terminal): the file cannot take it.
   if (run.stdout_file == StreamFile::tagline_file && box_to_standard_output(settings, s)) {
     return error_exit(failure_end, s, report(s.err, Message::cannot_open, settings.tag_path.shown));
   }
   // Or into the cache, whose record a later run would write over it.
   if (run.stdout_file == StreamFile::cache_file && box_to_standard_output(settings, s)) {
-    return error_exit(failure_end, s, report(s.err, Message::cache_open_failed));
+    return error_exit(failure_end, s, report(s.err, Message::error_opening, cache_file_shown()));
   }
   prepare_cache_place(run.cache, s);
   run.count = obtain_count(*run.found.file, run.cache, s);
@@ -371,15 +371,15 @@ std::optional<int> check_settings(const CommandLine& line, const ColorSet& scree
   // whatever keeps the user from writing it.
   if (run.count.status == CacheStatus::open_failed ||
       (run.count.status == CacheStatus::not_permitted && run.cache_before)) {
-    return error_exit(failure_end, s, report(s.err, Message::cache_open_failed));
+    return error_exit(failure_end, s, report(s.err, Message::error_opening, cache_file_shown()));
   }
   if (run.count.status == CacheStatus::create_failed ||
       run.count.status == CacheStatus::not_permitted) {
-    return error_exit(failure_end, s, report(s.err, Message::cache_create_failed));
+    return error_exit(failure_end, s, report(s.err, Message::error_creating, cache_file_shown()));
   }
   // The command line was right, so no usage screen: only what failed.
   if (run.count.status == CacheStatus::cache_read_failed) {
-    report(s.err, Message::error_reading, CACHE_FILE);
+    report(s.err, Message::error_reading, cache_file_shown());
     return 1;
   }
   if (run.count.status == CacheStatus::tagline_read_failed) {
@@ -450,9 +450,9 @@ int draw_loop(Run& run, Surroundings& s) {
         return 1;
       }
       // The command line was right, so no usage screen: only what failed.
-      report(
-          s.err, Message::error_writing,
-          run.settings.out_file ? std::string_view(run.settings.out_path.shown) : STANDARD_OUTPUT);
+      report(s.err, Message::error_writing,
+             run.settings.out_file ? std::string_view(run.settings.out_path.shown)
+                                   : message_text(Message::standard_output));
       return 1;
     }
     if (end == PassEnd::done) {

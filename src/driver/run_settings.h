@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "present/colors.h"
 
@@ -15,20 +16,18 @@ namespace quiplet {
 /// a longer one is refused as a file that cannot be opened.
 inline constexpr size_t PATH_CAPACITY = 4095;
 
-inline constexpr const char* DEFAULT_TAG_PATH = "TAGLINES.TXT";
-
 /// A path in both its forms: as shown in messages (lowered, when it came
 /// from the command line) and as typed. A file is looked up by the name as
 /// typed, so that of two names differing only in case the one meant is
 /// found.
 enum class TagPathSource {
-  default_name,  // no /T: DEFAULT_TAG_PATH, or a file found in its stead
+  default_name,  // no /T: TAGLINE_FILE_NAME, or a file found in its stead
   named,         // a word: /T, or /O or /A for an output path
 };
 
 struct TypedPath {
-  std::string as_typed = DEFAULT_TAG_PATH;
-  std::string shown = DEFAULT_TAG_PATH;
+  std::string as_typed{TAGLINE_FILE_NAME};
+  std::string shown{TAGLINE_FILE_NAME};
   TagPathSource source = TagPathSource::default_name;
 };
 

@@ -1,6 +1,7 @@
 #include "driver/usage.h"
 
 #include "console/terminal_text.h"
+#include "platform/file_names.h"
 #include "present/colors.h"
 
 #include <algorithm>
@@ -12,13 +13,18 @@
 namespace quiplet {
 namespace {
 
-// The line of the /O and /A forms has no line end of its own: the /F and
-// /B line runs on after it, and the two show as one long line.
+// The usage screen's head, up to the default tagline file's name.
 constexpr std::string_view USAGE_HEAD =
     "\nUsage is:\n"
     "QUIPLET [/Td:\\path\\tagfile] [/Fcolor] [/Bcolor] [[/O][/A]d:\\path\\outfile]\n"
     "Where: d:\\path\\tagfile is an ASCII text file of taglines\n"
-    "       (default is TAGLINES.TXT in current directory)\n"
+    "       (default is ";
+
+// The rest of the head. The line of the /O and /A forms has no line end of
+// its own: the /F and /B line runs on after it, and the two show as one
+// long line.
+constexpr std::string_view USAGE_HEAD_REST =
+    " in current directory)\n"
     "       d:\\path\\outfile routes tagline to output file\n"
     "       (/O: plain text    /A: w/ANSI color codes"
     "       [/F] [/B] sets the foreground and/or background colors\n"
@@ -79,7 +85,8 @@ std::string color_rows() {
 }
 
 std::string build_usage_text() {
-  return std::string(USAGE_HEAD) + color_rows() + std::string(USAGE_FOOT);
+  return std::string(USAGE_HEAD) + std::string(TAGLINE_FILE_NAME) + std::string(USAGE_HEAD_REST) +
+         color_rows() + std::string(USAGE_FOOT);
 }
 
 }  // namespace

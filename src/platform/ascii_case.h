@@ -21,6 +21,15 @@ inline std::string lower_ascii(std::string_view text) {
   return lowered;
 }
 
+/// `text` with the letters a to z raised; every other byte stays.
+inline std::string upper_ascii(std::string_view text) {
+  std::string raised(text);
+  for (char& c : raised) {
+    c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return raised;
+}
+
 /// True when `a` and `b` are equal once the letters A to Z are lowered;
 /// other bytes must match exactly.
 inline bool equal_ignoring_case(std::string_view a, std::string_view b) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/ascii_case.h"
+#include "platform/message_table.h"
 
 namespace quiplet {
 
@@ -57,14 +58,14 @@ std::optional<ColorChoice> validate_colors(const std::string& bg_name, const std
   // names still reports a single line.
   const ColorEntry* background = find_color(bg_name, BACKGROUND_COLORS);
   if (background == nullptr) {
-    out.write("Invalid background color ");
+    out.write(message_text(Message::invalid_background));
     out.write(bg_name);
     out.write("\n");
     return std::nullopt;
   }
   const ColorEntry* foreground = find_color(fg_name, ALL_ROWS);
   if (foreground == nullptr) {
-    out.write("Invalid foreground color ");
+    out.write(message_text(Message::invalid_foreground));
     out.write(fg_name);
     out.write("\n");
     return std::nullopt;

@@ -1,6 +1,8 @@
 #include "present/display.h"
 
-#include <string_view>
+#include <string>
+
+#include "platform/message_table.h"
 
 namespace quiplet {
 
@@ -9,7 +11,6 @@ namespace {
 constexpr int BOX_TOP_ROW = 5;
 constexpr int PROMPT_COLUMN = 16;
 constexpr int PROMPT_ROW = 17;
-constexpr std::string_view PROMPT = "Press Enter for another tagline or Esc to exit...\n";
 
 void draw_box_rows(Console& console, const TaglineBox& box) {
   for (size_t i = 0; i < box.rows.size(); ++i) {
@@ -21,7 +22,7 @@ void draw_box_rows(Console& console, const TaglineBox& box) {
 void draw_prompt(Console& console) {
   console.restore_normal_attribute();
   console.move_cursor(PROMPT_COLUMN, PROMPT_ROW);
-  console.put_text(PROMPT);
+  console.put_text(std::string(message_text(Message::prompt)) + "\n");
 }
 
 /// Reads keys until Enter or Esc and returns that one. Any other key is

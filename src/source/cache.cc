@@ -4,11 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/file_names.h"
+
 namespace quiplet {
 namespace {
 
 constexpr const char* CACHE_VARIABLE = "QUIPLET";
-constexpr const char* CACHE_NAME = "quiplet.cfg";
 constexpr size_t SIZE_DIGITS = 8;
 constexpr size_t COUNT_DIGITS = 7;
 constexpr size_t RECORD_LENGTH = SIZE_DIGITS + COUNT_DIGITS;
@@ -112,7 +113,7 @@ std::string cache_path(const Environment& environment) {
       path += '\\';
     }
   }
-  return path + CACHE_NAME;
+  return path + std::string(CACHE_FILE_NAME);
 }
 
 bool cache_directory_chosen(const Environment& environment) {

@@ -1,4 +1,4 @@
-// The line-count cache file, quiplet.cfg.
+// The line-count cache file.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,8 @@
 
 namespace quiplet {
 
-/// "quiplet.cfg" in the directory named by QUIPLET, else in the current one.
+/// CACHE_FILE_NAME in the directory named by QUIPLET, else in the current
+/// one.
 std::string cache_path(const Environment& environment);
 
 /// True when QUIPLET names the cache's directory, for every run.

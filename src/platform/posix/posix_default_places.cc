@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "platform/default_places.h"
+#include "platform/file_names.h"
 #include "platform/posix/path_case.h"
 #include "platform/posix/shared_directory.h"
 
@@ -15,8 +16,6 @@ namespace quiplet {
 namespace {
 
 constexpr const char* PROGRAM_DIRECTORY = "/quiplet";
-constexpr const char* TAGLINE_NAME = "/TAGLINES.TXT";
-constexpr const char* CACHE_NAME = "/quiplet.cfg";
 
 /// The path as FileSystem reads it, which takes a backslash for a
 /// separator: a real name holding one cannot be handed over. Nor can a
@@ -120,7 +119,7 @@ class PosixDefaultPlaces : public DefaultPlaces {
     if (!data) {
       return std::nullopt;
     }
-    return as_file_system_path(*data + PROGRAM_DIRECTORY + TAGLINE_NAME);
+    return as_file_system_path(*data + PROGRAM_DIRECTORY + "/" + std::string(TAGLINE_FILE_NAME));
   }
 
   // The kernel's own record of the program file: absolute, every link
@@ -132,13 +131,14 @@ class PosixDefaultPlaces : public DefaultPlaces {
     if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer || buffer[0] != '/') {
       return std::nullopt;
     }
-    // <prefix>/bin/quiplet: the sample is <prefix>/share/quiplet/TAGLINES.TXT.
+    // <prefix>/bin/quiplet: the sample is in <prefix>/share/quiplet.
     const std::string bin = parent_of(std::string(buffer, static_cast<size_t>(length)));
     std::string prefix = parent_of(bin);
     if (prefix == "/") {
       prefix.clear();
     }
-    return as_file_system_path(prefix + "/share" + PROGRAM_DIRECTORY + TAGLINE_NAME);
+    return as_file_system_path(prefix + "/share" + PROGRAM_DIRECTORY + "/" +
+                               std::string(TAGLINE_FILE_NAME));
   }
 
   std::optional<std::string> user_cache_path() override {
@@ -146,12 +146,12 @@ class PosixDefaultPlaces : public DefaultPlaces {
     if (!directory) {
       return std::nullopt;
     }
-    return as_file_system_path(*directory + CACHE_NAME);
+    return as_file_system_path(*directory + "/" + std::string(CACHE_FILE_NAME));
   }
 
   bool prepare_user_cache() override {
     std::optional<std::string> directory = cache_directory();
-    return directory && as_file_system_path(*directory + CACHE_NAME) &&
+    return directory && as_file_system_path(*directory + "/" + std::string(CACHE_FILE_NAME)) &&
            make_directories(*directory) && is_private_directory(*directory);
   }
 

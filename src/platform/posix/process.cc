@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string_view>
 
+#include "platform/message_table.h"
 #include "platform/posix/write_all.h"
 
 namespace quiplet {
@@ -36,8 +37,8 @@ std::vector<std::string> command_line_words(int argc, char** argv) {
 }
 
 void report_out_of_memory() {
-  constexpr std::string_view MESSAGE = "Out of memory\r\n";
-  write_all(STDERR_FILENO, MESSAGE);
+  write_all(STDERR_FILENO, message_text(Message::out_of_memory));
+  write_all(STDERR_FILENO, "\r\n");
 }
 
 }  // namespace quiplet

@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+#include <string_view>
+
 #include "platform/command_line.h"
+#include "platform/message_table.h"
 #include "platform/win32/wide.h"
 
 namespace quiplet {
@@ -24,9 +28,11 @@ std::vector<std::string> command_line_words(int, char**) {
 }
 
 void report_out_of_memory() {
-  static constexpr char MESSAGE[] = "Out of memory\r\n";
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), MESSAGE, sizeof MESSAGE - 1, &written, nullptr);
+  for (std::string_view text : {message_text(Message::out_of_memory), std::string_view("\r\n")}) {
+    WriteFile(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
 }
 
 }  // namespace quiplet

@@ -1,4 +1,4 @@
-// The places of a program unpacked on Windows: the sample TAGLINES.TXT
+// The places of a program unpacked on Windows: the sample tagline file
 // beside quiplet.exe, the user's own file under %APPDATA%\quiplet and the
 // cache under %LOCALAPPDATA%\quiplet. Names travel as UTF-8, as the file
 // system's and the environment's do, and meet Windows as UTF-16.
@@ -7,14 +7,13 @@
 #include <string>
 
 #include "platform/default_places.h"
+#include "platform/file_names.h"
 #include "platform/win32/wide.h"
 
 namespace quiplet {
 namespace {
 
 constexpr const char* PROGRAM_DIRECTORY = "\\quiplet";
-constexpr const char* TAGLINE_NAME = "\\TAGLINES.TXT";
-constexpr const char* CACHE_NAME = "\\quiplet.cfg";
 // The longest path the system takes is 32,767 UTF-16 units, never more
 // than the UTF-8 bytes that spell it; the names put below the folder need
 // room too.
@@ -120,7 +119,7 @@ class Win32DefaultPlaces : public DefaultPlaces {
     if (!data) {
       return std::nullopt;
     }
-    return *data + PROGRAM_DIRECTORY + TAGLINE_NAME;
+    return *data + PROGRAM_DIRECTORY + "\\" + std::string(TAGLINE_FILE_NAME);
   }
 
   std::optional<std::string> installed_tagline_path() override {
@@ -132,7 +131,7 @@ class Win32DefaultPlaces : public DefaultPlaces {
     if (separator == std::string::npos) {
       return std::nullopt;
     }
-    return program->substr(0, separator) + TAGLINE_NAME;
+    return program->substr(0, separator) + "\\" + std::string(TAGLINE_FILE_NAME);
   }
 
   std::optional<std::string> user_cache_path() override {
@@ -140,7 +139,7 @@ class Win32DefaultPlaces : public DefaultPlaces {
     if (!directory) {
       return std::nullopt;
     }
-    return *directory + CACHE_NAME;
+    return *directory + "\\" + std::string(CACHE_FILE_NAME);
   }
 
   bool prepare_user_cache() override {
