@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/memory_platform.h"
-#include "platform/posix/posix.h"
+#include "platform/system.h"
 #include "source/chunk_tally.h"
 #include "source/draw.h"
 #include "source/line_reads.h"
@@ -248,7 +248,9 @@ void count_from_file(benchmark::State& state, const std::string& text) {
       return;
     }
   }
-  std::unique_ptr<FileSystem> files = make_posix_file_system(MemoryEnvironment{});
+  // Held by the file system for as long as it lives.
+  const MemoryEnvironment environment;
+  std::unique_ptr<FileSystem> files = make_file_system(environment);
   std::optional<TaglineFile> file = open_tagline_file(*files, path);
   if (!file) {
     state.SkipWithError("cannot open the temporary file");
