@@ -34,7 +34,11 @@ class RunTest : public ::testing::Test {
     return run_quiplet(parse_words(words), s);
   }
 
-  std::string usage() const { return with_crlf(usage_text()); }
+  std::string usage() const {
+    std::string text;
+    append_crlf(text, usage_text());
+    return text;
+  }
 
   MemoryConsole console;
   MemoryFileSystem files;
