@@ -324,7 +324,7 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
 
 }  // namespace
 
-int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* places, StdStream& out,
+int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces& places, StdStream& out,
               StdStream& err) {
   FoundTagline found = open_tagline(tag_path, files, places);
   if (!found.file) {

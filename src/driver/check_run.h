@@ -18,7 +18,7 @@ namespace quiplet {
 /// another encoding, 2 when the file cannot be read, is standard output
 /// itself, or the report cannot be written (with a message on `err`, unless
 /// the reader has gone).
-int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* places, StdStream& out,
+int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces& places, StdStream& out,
               StdStream& err);
 
 }  // namespace quiplet

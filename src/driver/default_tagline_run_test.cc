@@ -36,7 +36,7 @@ class DefaultTaglineRun : public ::testing::Test {
 
   int run(std::vector<std::string> words) {
     words.insert(words.begin(), "quiplet");
-    Surroundings s{console, files, clock, environment, out, err, &places};
+    Surroundings s{console, files, clock, environment, out, err, places};
     return run_quiplet(parse_words(words), s);
   }
 
