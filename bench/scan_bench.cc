@@ -23,13 +23,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory_platform.h"
 #include "platform/system.h"
 #include "source/chunk_tally.h"
 #include "source/draw.h"
 #include "source/line_reads.h"
 #include "source/tagline_file.h"
 #include "source/text_scanner.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/advice.h"
-#include "platform/memory_default_places.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
 #include "source/text_scanner.h"
+#include "testing/platform/memory_default_places.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
 #include "driver/run.h"
-#include "platform/memory_default_places.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
+#include "testing/console/memory_console.h"
+#include "testing/platform/memory_default_places.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
 #include "console/terminal_text.h"
 #include "driver/usage.h"
-#include "platform/cp437_text.h"
 #include "platform/crlf_writer.h"
-#include "platform/memory_default_places.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
 #include "present/title.h"
 #include "source/random.h"
+#include "testing/console/memory_console.h"
+#include "testing/platform/cp437_text.h"
+#include "testing/platform/memory_default_places.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/memory_default_places.h"
-#include "platform/memory_file_system.h"
+#include "testing/platform/memory_default_places.h"
+#include "testing/platform/memory_file_system.h"
 
 namespace quiplet {
 namespace {

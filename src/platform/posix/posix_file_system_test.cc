@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_platform.h"
-#include "platform/read_all.h"
 #include "platform/system.h"
-#include "platform/test_scratch_dir.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/platform/read_all.h"
+#include "testing/platform/test_scratch_dir.h"
 
 namespace quiplet {
 namespace {

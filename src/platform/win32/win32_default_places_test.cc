@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/default_places.h"
-#include "platform/memory_platform.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

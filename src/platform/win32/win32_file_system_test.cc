@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/memory_platform.h"
-#include "platform/read_all.h"
 #include "platform/system.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/platform/read_all.h"
 
 namespace quiplet {
 namespace {
