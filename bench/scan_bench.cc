@@ -23,13 +23,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory_platform.h"
-#include "platform/posix/posix.h"
+#include "platform/system.h"
 #include "source/chunk_tally.h"
 #include "source/draw.h"
 #include "source/line_reads.h"
 #include "source/tagline_file.h"
 #include "source/text_scanner.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {
@@ -248,7 +248,9 @@ void count_from_file(benchmark::State& state, const std::string& text) {
       return;
     }
   }
-  std::unique_ptr<FileSystem> files = make_posix_file_system(MemoryEnvironment{});
+  // Held by the file system for as long as it lives.
+  const MemoryEnvironment environment;
+  std::unique_ptr<FileSystem> files = make_file_system(environment);
   std::optional<TaglineFile> file = open_tagline_file(*files, path);
   if (!file) {
     state.SkipWithError("cannot open the temporary file");

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/memory_file_system.h"
 #include "source/cache.h"
-#include "source/reference_text.h"
 #include "source/tagline_file.h"
 #include "source/text_scanner.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/source/reference_text.h"
 
 namespace quiplet {
 namespace {

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/memory_file_system.h"
 #include "source/line_check.h"
 #include "source/line_reads.h"
 #include "source/random.h"
-#include "source/reference_text.h"
 #include "source/tagline_file.h"
 #include "source/text_encoding.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/source/reference_text.h"
 
 namespace quiplet {
 namespace {

@@ -32,15 +32,15 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
 #include "source/draw.h"
 #include "source/line_reads.h"
 #include "source/random.h"
-#include "source/reference_text.h"
 #include "source/tagline_file.h"
 #include "source/text_encoding.h"
 #include "source/text_scanner.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/source/reference_text.h"
 
 namespace quiplet {
 namespace {

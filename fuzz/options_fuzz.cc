@@ -13,7 +13,7 @@
 #include "driver/run_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/ascii_case.h"
-#include "platform/memory_file_system.h"
+#include "testing/platform/memory_file_system.h"
 
 namespace quiplet {
 namespace {

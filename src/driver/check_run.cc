@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/terminal_text.h"
@@ -12,6 +13,7 @@
 #include "platform/advice.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "source/line_check.h"
 #include "source/line_reads.h"
 #include "source/random.h"
 
@@ -173,6 +175,16 @@ std::string hint_words(EncodingHint hint) {
   return "";
 }
 
+/// How a character the PC has no glyph for is named in the report.
+enum class CharacterNaming {
+  code_only,           // U+20AC
+  code_and_character,  // U+20AC (€), where the locale can show it
+};
+
+/// The reason a line cannot be shown whole, or not as written, in plain
+/// words.
+std::string fault_reason(const LineFault& fault, CharacterNaming naming);
+
 /// Writes the report: a run of lines with the same reason as one line, the
 /// counts by group, the summary last.
 class CheckReport {
@@ -251,8 +263,6 @@ bool writes_into(const StdStream& stream, const TaglineFile& file) {
   return id && *id == file.stream->id();
 }
 
-}  // namespace
-
 std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
   const std::string shown = std::to_string(fault.shown);
   switch (fault.kind) {
@@ -318,7 +328,9 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
   return "";
 }
 
-int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* places, StdStream& out,
+}  // namespace
+
+int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces& places, StdStream& out,
               StdStream& err) {
   FoundTagline found = open_tagline(tag_path, files, places);
   if (!found.file) {

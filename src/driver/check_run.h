@@ -1,26 +1,12 @@
 // quiplet --check: which lines of the tagline file can never be shown whole.
 #pragma once
 
-#include <string>
-
 #include "driver/run_settings.h"
 #include "platform/default_places.h"
 #include "platform/file_system.h"
 #include "platform/text_sink.h"
-#include "source/line_check.h"
 
 namespace quiplet {
-
-/// How a character the PC has no glyph for is named in the report.
-enum class CharacterNaming {
-  code_only,           // U+20AC
-  code_and_character,  // U+20AC (€), where the locale can show it
-};
-
-/// The reason a line cannot be shown whole, or not as written, in plain
-/// words.
-std::string fault_reason(const LineFault& fault,
-                         CharacterNaming naming = CharacterNaming::code_only);
 
 /// Reads the tagline file at `tag_path` (without /T, the one a run would
 /// find, looking in `places` too) and writes, as Unix text, one
@@ -32,7 +18,7 @@ std::string fault_reason(const LineFault& fault,
 /// another encoding, 2 when the file cannot be read, is standard output
 /// itself, or the report cannot be written (with a message on `err`, unless
 /// the reader has gone).
-int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* places, StdStream& out,
+int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces& places, StdStream& out,
               StdStream& err);
 
 }  // namespace quiplet

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/advice.h"
-#include "platform/memory_default_places.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
 #include "source/text_scanner.h"
+#include "testing/platform/memory_default_places.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {
@@ -35,6 +35,12 @@ std::string repeated_line(size_t count, const std::string& line) {
 /// A path as a /T word gives it.
 TypedPath named(const std::string& as_typed, const std::string& shown) {
   return TypedPath{as_typed, shown, TagPathSource::named};
+}
+
+/// A check of a file named by /T, which is looked for nowhere else.
+int check_named(const TypedPath& path, MemoryFileSystem& files, StdStream& out, StdStream& err) {
+  MemoryDefaultPlaces places(files);
+  return run_check(path, files, places, out, err);
 }
 
 // Every reason in its words, and the summary's forms. The figures behind
@@ -99,7 +105,7 @@ TEST(RunCheckTest, WritesOneLinePerFaultThenTheSummary) {
     }
     MemoryStream out;
     MemoryStream err;
-    EXPECT_EQ(run_check(named("Tags.txt", "tags.txt"), files, nullptr, out, err), c.status);
+    EXPECT_EQ(check_named(named("Tags.txt", "tags.txt"), files, out, err), c.status);
     std::string expected = c.out;
     // The report names the file as it was typed.
     for (size_t at = expected.find("tags.txt"); at != std::string::npos;
@@ -120,7 +126,7 @@ TEST(RunCheckTest, BeyondTheReachOfPicks) {
   files.add_file("tags.txt", text);
   MemoryStream out;
   MemoryStream err;
-  EXPECT_EQ(run_check(named("tags.txt", "tags.txt"), files, nullptr, out, err), 1);
+  EXPECT_EQ(check_named(named("tags.txt", "tags.txt"), files, out, err), 1);
   EXPECT_EQ(out.bytes,
             "tags.txt:32768: after the 32,767th line read; never drawn\n"
             "tags.txt: 1 line is never drawn\n"
@@ -138,7 +144,7 @@ CheckOutput check_of(const std::string& text, MemoryStream& out) {
   MemoryFileSystem files;
   files.add_file("tags.txt", text);
   MemoryStream err;
-  const int status = run_check(named("tags.txt", "tags.txt"), files, nullptr, out, err);
+  const int status = check_named(named("tags.txt", "tags.txt"), files, out, err);
   return CheckOutput{out.bytes, err.bytes, status};
 }
 
@@ -341,7 +347,7 @@ TEST(RunCheckTest, RefusesToWriteTheReportIntoTheTaglineFile) {
     if (c.stderr_too) {
       err.file = out.file;
     }
-    EXPECT_EQ(run_check(named("tags.txt", "tags.txt"), files, nullptr, out, err), 2);
+    EXPECT_EQ(check_named(named("tags.txt", "tags.txt"), files, out, err), 2);
     EXPECT_EQ(out.bytes, "");
     EXPECT_EQ(err.bytes, c.err);
   }
@@ -352,7 +358,7 @@ TEST(RunCheckTest, RefusesToWriteTheReportIntoTheTaglineFile) {
   MemoryStream out;
   out.file = files.identify("report.txt");
   MemoryStream err;
-  EXPECT_EQ(run_check(named("tags.txt", "tags.txt"), files, nullptr, out, err), 0);
+  EXPECT_EQ(check_named(named("tags.txt", "tags.txt"), files, out, err), 0);
 }
 
 TEST(RunCheckTest, ANameOnATerminalCannotActAsACommand) {
@@ -360,7 +366,7 @@ TEST(RunCheckTest, ANameOnATerminalCannotActAsACommand) {
   files.add_file("a\x1B[2Jb", "x\n");
   MemoryStream out(/*glyphs=*/false, /*terminal=*/true);
   MemoryStream err;
-  EXPECT_EQ(run_check(named("a\x1B[2Jb", "a\x1B[2Jb"), files, nullptr, out, err), 0);
+  EXPECT_EQ(check_named(named("a\x1B[2Jb", "a\x1B[2Jb"), files, out, err), 0);
   EXPECT_EQ(out.bytes.find('\x1B'), std::string::npos) << out.bytes;
 }
 
@@ -370,7 +376,7 @@ TEST(RunCheckTest, AReportThatCannotBeWrittenFails) {
   MemoryStream out;
   out.writes_fail = true;
   MemoryStream err;
-  EXPECT_EQ(run_check(named("tags.txt", "tags.txt"), files, nullptr, out, err), 2);
+  EXPECT_EQ(check_named(named("tags.txt", "tags.txt"), files, out, err), 2);
   EXPECT_EQ(err.bytes, "Error writing standard output\r\n");
 }
 
@@ -386,7 +392,7 @@ TEST(RunCheckTest, AFailedReadEndsTheCheckWithStatusTwo) {
   MemoryFileSystem::Entry& tags = files.add_file("Tags.txt", text);
   MemoryStream whole_out;
   MemoryStream whole_err;
-  ASSERT_EQ(run_check(named("Tags.txt", "tags.txt"), files, nullptr, whole_out, whole_err), 1);
+  ASSERT_EQ(check_named(named("Tags.txt", "tags.txt"), files, whole_out, whole_err), 1);
   const size_t reads = tags.read_calls;
   for (size_t failing : {size_t{1}, reads / 2, reads}) {
     SCOPED_TRACE(testing::Message() << "read " << failing << " of " << reads);
@@ -394,7 +400,7 @@ TEST(RunCheckTest, AFailedReadEndsTheCheckWithStatusTwo) {
     tags.failing_read = failing;
     MemoryStream out;
     MemoryStream err;
-    EXPECT_EQ(run_check(named("Tags.txt", "tags.txt"), files, nullptr, out, err), 2);
+    EXPECT_EQ(check_named(named("Tags.txt", "tags.txt"), files, out, err), 2);
     EXPECT_EQ(err.bytes, "Error reading Tags.txt\r\n");
     EXPECT_EQ(out.bytes.find("can show, read as"), std::string::npos) << out.bytes;
     EXPECT_EQ(out.bytes.find("no line end"), std::string::npos) << out.bytes;
@@ -406,7 +412,7 @@ TEST(RunCheckTest, TooLongAPathCannotBeOpened) {
   const std::string path(PATH_CAPACITY + 1, 'a');
   MemoryStream out;
   MemoryStream err;
-  EXPECT_EQ(run_check(named(path, path), files, nullptr, out, err), 2);
+  EXPECT_EQ(check_named(named(path, path), files, out, err), 2);
   EXPECT_EQ(out.bytes, "");
 }
 
@@ -443,7 +449,7 @@ TEST(RunCheckTest, WithoutTReadsTheFileARunWouldFind) {
     MemoryDefaultPlaces places(files);
     MemoryStream out;
     MemoryStream err;
-    EXPECT_EQ(run_check(TypedPath{}, files, &places, out, err), c.status);
+    EXPECT_EQ(run_check(TypedPath{}, files, places, out, err), c.status);
     EXPECT_EQ(out.bytes, c.out);
     EXPECT_EQ(err.bytes, c.err);
     EXPECT_EQ(places.cache_requests, 0);  // no cache folder is made
@@ -459,7 +465,7 @@ TEST(RunCheckTest, AnUnreadableFileOfTheUsersIsReportedByItsPath) {
   files.add_file("/usr/share/quiplet/TAGLINES.TXT", "one\n");
   MemoryStream out;
   MemoryStream err;
-  EXPECT_EQ(run_check(TypedPath{}, files, &places, out, err), 2);
+  EXPECT_EQ(run_check(TypedPath{}, files, places, out, err), 2);
   EXPECT_EQ(out.bytes, "");
   EXPECT_EQ(err.bytes, "Cannot find/open " + *places.user_tagline + "\r\n");
 }
@@ -470,7 +476,7 @@ TEST(RunCheckTest, ANamedFileIsNeverLookedForElsewhere) {
   MemoryDefaultPlaces places(files);
   MemoryStream out;
   MemoryStream err;
-  EXPECT_EQ(run_check(named("TAGLINES.TXT", "taglines.txt"), files, &places, out, err), 2);
+  EXPECT_EQ(run_check(named("TAGLINES.TXT", "taglines.txt"), files, places, out, err), 2);
   EXPECT_EQ(err.bytes, "Cannot find/open taglines.txt\r\n");
 }
 

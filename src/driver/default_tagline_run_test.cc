@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
 #include "driver/run.h"
-#include "platform/memory_default_places.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
+#include "testing/console/memory_console.h"
+#include "testing/platform/memory_default_places.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {
@@ -36,7 +36,7 @@ class DefaultTaglineRun : public ::testing::Test {
 
   int run(std::vector<std::string> words) {
     words.insert(words.begin(), "quiplet");
-    Surroundings s{console, files, clock, environment, out, err, &places};
+    Surroundings s{console, files, clock, environment, out, err, places};
     return run_quiplet(parse_words(words), s);
   }
 

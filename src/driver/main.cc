@@ -41,7 +41,7 @@ int run_program(int argc, char** argv, const quiplet::ClosedStreams& closed) {
   // A check reads the tagline file and nothing else: no terminal is
   // opened, so a check in a script or an editor leaves the screen alone.
   if (quiplet::check_requested(line)) {
-    int status = quiplet::run_check(line.tag_path, *files, places.get(), *out, *err);
+    int status = quiplet::run_check(line.tag_path, *files, *places, *out, *err);
     out->flush();
     err->flush();
     return status;
@@ -49,8 +49,7 @@ int run_program(int argc, char** argv, const quiplet::ClosedStreams& closed) {
 
   std::unique_ptr<quiplet::Console> console = quiplet::open_run_console(line, *out, *environment);
 
-  quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err};
-  surroundings.places = places.get();
+  quiplet::Surroundings surroundings{*console, *files, *clock, *environment, *out, *err, *places};
   // Only --color=auto asks the terminal database, and only for a print.
   if (quiplet::print_requested(line) && line.color_when == quiplet::ColorWhen::automatic &&
       quiplet::standard_output_shows_colors(*environment)) {

@@ -2,7 +2,7 @@
 
 namespace quiplet {
 
-FoundTagline open_tagline(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* places) {
+FoundTagline open_tagline(const TypedPath& tag_path, FileSystem& files, DefaultPlaces& places) {
   if (tag_path.shown.size() > PATH_CAPACITY) {
     return FoundTagline{std::nullopt, TaglinePlace::given, tag_path.shown};
   }

@@ -12,6 +12,6 @@ namespace quiplet {
 /// for in `places` too when the current directory has none. A name longer
 /// than a path can be names no file. A failure is the caller's to report,
 /// in its own turn.
-FoundTagline open_tagline(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* places);
+FoundTagline open_tagline(const TypedPath& tag_path, FileSystem& files, DefaultPlaces& places);
 
 }  // namespace quiplet

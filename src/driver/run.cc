@@ -78,10 +78,10 @@ CachePlace cache_place(TaglinePlace tagline_place, Surroundings& s) {
   if (cache_directory_chosen(s.environment)) {
     return CachePlace{cache_path(s.environment), CacheFailure::reported};
   }
-  if (tagline_place == TaglinePlace::given || s.places == nullptr) {
+  if (tagline_place == TaglinePlace::given) {
     return CachePlace{cache_path(s.environment), CacheFailure::passed_over_when_not_permitted};
   }
-  return CachePlace{s.places->user_cache_path(), CacheFailure::passed_over,
+  return CachePlace{s.places.user_cache_path(), CacheFailure::passed_over,
                     CacheDirectory::made_when_counting};
 }
 
@@ -89,7 +89,7 @@ CachePlace cache_place(TaglinePlace tagline_place, Surroundings& s) {
 /// that cannot be kept leaves the run without a cache.
 void prepare_cache_place(CachePlace& cache, Surroundings& s) {
   if (cache.directory == CacheDirectory::made_when_counting && cache.path &&
-      !s.places->prepare_user_cache()) {
+      !s.places.prepare_user_cache()) {
     cache.path.reset();
   }
 }

@@ -27,8 +27,8 @@ struct Surroundings {
   StdStream& out;
   StdStream& err;
   /// Where a run that names no tagline file looks when the current
-  /// directory holds none; without them, it looks nowhere else.
-  DefaultPlaces* places = nullptr;
+  /// directory holds none.
+  DefaultPlaces& places;
   /// Asked only by a run that prints.
   StandardOutputColors out_colors = StandardOutputColors::none;
 };

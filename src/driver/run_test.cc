@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
 #include "console/terminal_text.h"
 #include "driver/usage.h"
-#include "platform/cp437_text.h"
 #include "platform/crlf_writer.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
 #include "present/title.h"
 #include "source/random.h"
+#include "testing/console/memory_console.h"
+#include "testing/platform/cp437_text.h"
+#include "testing/platform/memory_default_places.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {
@@ -30,14 +31,19 @@ class RunTest : public ::testing::Test {
 
   int run(std::vector<std::string> words) {
     words.insert(words.begin(), "quiplet");
-    Surroundings s{console, files, clock, environment, out, err};
+    Surroundings s{console, files, clock, environment, out, err, places};
     return run_quiplet(parse_words(words), s);
   }
 
-  std::string usage() const { return with_crlf(usage_text()); }
+  std::string usage() const {
+    std::string text;
+    append_crlf(text, usage_text());
+    return text;
+  }
 
   MemoryConsole console;
   MemoryFileSystem files;
+  MemoryDefaultPlaces places{files};
   ManualClock clock{1000};
   MemoryEnvironment environment;
   MemoryStream out;
@@ -85,7 +91,7 @@ TEST_F(RunTest, EnterShowsTheNextSecondsDrawEvenWithinOneSecond) {
     std::vector<std::string> shown;
   } noting;
   noting.keys = {Key::enter, Key::enter, Key::enter, Key::esc};
-  Surroundings s{noting, files, clock, environment, out, err};
+  Surroundings s{noting, files, clock, environment, out, err, places};
   EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 0);
   ASSERT_EQ(noting.shown.size(), 4u);
   const uint32_t now = clock.now_seconds();
@@ -106,7 +112,7 @@ TEST_F(RunTest, HiddenCursorDuringTheWait) {
     }
     CursorShape seen = CursorShape::normal;
   } watching;
-  Surroundings s{watching, files, clock, environment, out, err};
+  Surroundings s{watching, files, clock, environment, out, err, places};
   EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 0);
   EXPECT_EQ(watching.seen, CursorShape::hidden);
   EXPECT_EQ(watching.cursor, CursorShape::normal);
@@ -189,7 +195,7 @@ TEST_F(RunTest, UsageTextIsTwentyThreeLinesWithCrLf) {
 
 TEST_F(RunTest, UsageOnAUtf8TerminalShowsGlyphs) {
   MemoryStream terminal(/*glyphs=*/true);
-  Surroundings s{console, files, clock, environment, terminal, err};
+  Surroundings s{console, files, clock, environment, terminal, err, places};
   EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/?"}), s), 1);
   EXPECT_NE(terminal.bytes.find("\xE2\x94\x80\xE2\x94\x80"), std::string::npos);  // ──
   EXPECT_EQ(terminal.bytes.find('\xC4'), std::string::npos);
@@ -197,7 +203,7 @@ TEST_F(RunTest, UsageOnAUtf8TerminalShowsGlyphs) {
 
 TEST_F(RunTest, UsageOnAPlainTerminalShowsStandIns) {
   MemoryStream terminal(/*glyphs=*/false, /*terminal=*/true);
-  Surroundings s{console, files, clock, environment, terminal, err};
+  Surroundings s{console, files, clock, environment, terminal, err, places};
   EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/?"}), s), 1);
   EXPECT_EQ(terminal.bytes.find('\xC4'), std::string::npos);
   EXPECT_NE(terminal.bytes.find(std::string(22, '-')), std::string::npos);
@@ -351,7 +357,7 @@ TEST_F(RunTest, AnsiFileDefaultsFollowNoColorAloneNotTheTerminal) {
         environment.variables["NO_COLOR"] = "1";
       }
       files.add_file("TAGLINES.TXT", "Thirty characters, all of them\n");
-      Surroundings s{terminal, files, clock, environment, out, err};
+      Surroundings s{terminal, files, clock, environment, out, err, places};
       EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/Aout.ans"}), s), 0);
       const std::string written = files.contents("out.ans");
       EXPECT_NE(written.find(declined ? "\x1b[40;37;1m" : "\x1b[46;37;1m"), std::string::npos)
@@ -422,7 +428,7 @@ TEST_F(RunTest, DefaultColoursFollowTheVideoMode) {
   };
   for (Case c : {Case{0, 0x0F}, Case{2, 0x0F}, Case{3, 0x3F}, Case{7, 0x3F}, Case{64, 0x3F}}) {
     MemoryConsole mode_console(c.mode);
-    Surroundings s{mode_console, files, clock, environment, out, err};
+    Surroundings s{mode_console, files, clock, environment, out, err, places};
     EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 0);
     EXPECT_EQ(mode_console.screen().at(26, 5).attr, c.attr) << "mode " << c.mode;
   }
@@ -483,7 +489,8 @@ TEST_F(RunTest, NothingToDrawEndsWithAMessage) {
     MemoryStream o;
     MemoryStream e;
     MemoryConsole c;
-    Surroundings s{c, fs, clock, environment, o, e};
+    MemoryDefaultPlaces fs_places{fs};
+    Surroundings s{c, fs, clock, environment, o, e, fs_places};
     EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/Tt.txt"}), s), 1) << text;
     EXPECT_EQ(e.bytes, "No tagline can be drawn from t.txt\r\n");
     EXPECT_EQ(o.bytes, usage());
@@ -499,7 +506,8 @@ TEST_F(RunTest, WithoutATerminalTheBoxGoesToStandardOutputAsInAFile) {
   fs.add_file("TAGLINES.TXT", TAGS);
   MemoryStream o;
   MemoryStream e;
-  Surroundings s{other, fs, clock, environment, o, e};
+  MemoryDefaultPlaces fs_places{fs};
+  Surroundings s{other, fs, clock, environment, o, e, fs_places};
   EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/Oout.txt"}), s), 0);
   EXPECT_EQ(out.bytes, fs.contents("out.txt"));
   EXPECT_EQ(console.keys_read, 0);
@@ -512,14 +520,15 @@ TEST_F(RunTest, WithoutATerminalInAUtf8LocaleTheBoxIsUtf8Text) {
   console.detached = true;
   files.add_file("TAGLINES.TXT", tags);
   MemoryStream pipe(/*glyphs=*/false, /*terminal=*/false, /*utf8_locale=*/true);
-  Surroundings s{console, files, clock, environment, pipe, err};
+  Surroundings s{console, files, clock, environment, pipe, err, places};
   EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 0);
 
   MemoryConsole other;
   MemoryFileSystem fs;
   fs.add_file("TAGLINES.TXT", tags);
   MemoryStream o;
-  Surroundings file_run{other, fs, clock, environment, o, err};
+  MemoryDefaultPlaces fs_places{fs};
+  Surroundings file_run{other, fs, clock, environment, o, err, fs_places};
   EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/Oout.txt"}), file_run), 0);
   std::string expected;
   for (char c : fs.contents("out.txt")) {
@@ -536,7 +545,7 @@ TEST_F(RunTest, WithoutATerminalInAUtf8LocaleTheBoxIsUtf8Text) {
 
 TEST_F(RunTest, UsageToAPipeKeepsItsBytesInAUtf8Locale) {
   MemoryStream pipe(/*glyphs=*/false, /*terminal=*/false, /*utf8_locale=*/true);
-  Surroundings s{console, files, clock, environment, pipe, err};
+  Surroundings s{console, files, clock, environment, pipe, err, places};
   EXPECT_EQ(run_quiplet(parse_words({"quiplet", "/?"}), s), 1);
   EXPECT_EQ(pipe.bytes, usage());
 }
@@ -626,7 +635,8 @@ TEST_F(RunTest, StandardStreamThatIsTheTaglineFileReceivesNothing) {
     e.file = c.err_is_taglines ? fs.identify("TAGLINES.TXT") : std::nullopt;
     std::vector<std::string> words = c.words;
     words.insert(words.begin(), "quiplet");
-    Surroundings s{screen, fs, clock, environment, o, e};
+    MemoryDefaultPlaces fs_places{fs};
+    Surroundings s{screen, fs, clock, environment, o, e, fs_places};
     EXPECT_EQ(run_quiplet(parse_words(words), s), c.status);
     EXPECT_EQ(o.bytes, c.out);
     EXPECT_EQ(e.bytes, c.err);
@@ -682,7 +692,7 @@ class PrintTest : public RunTest {
   int print(std::vector<std::string> words,
             StandardOutputColors colors = StandardOutputColors::none) {
     words.insert(words.begin(), "quiplet");
-    Surroundings s{console, files, clock, environment, pipe, err};
+    Surroundings s{console, files, clock, environment, pipe, err, places};
     s.out_colors = colors;
     return run_quiplet(parse_words(words), s);
   }
@@ -695,7 +705,8 @@ class PrintTest : public RunTest {
     fs.add_file("TAGLINES.TXT", files.contents("TAGLINES.TXT"));
     MemoryStream o;
     MemoryStream e;
-    Surroundings s{other, fs, clock, environment, o, e};
+    MemoryDefaultPlaces fs_places{fs};
+    Surroundings s{other, fs, clock, environment, o, e, fs_places};
     std::vector<std::string> file_words = {"quiplet", "/Oout.txt"};
     file_words.insert(file_words.end(), words.begin(), words.end());
     EXPECT_EQ(run_quiplet(parse_words(file_words), s), 0);
@@ -871,7 +882,8 @@ TEST_F(RunTest, AFailedReadIsReportedAndKeepsNoRecord) {
     MemoryConsole screen;
     MemoryStream o;
     MemoryStream e;
-    Surroundings s{screen, fs, clock, environment, o, e};
+    MemoryDefaultPlaces fs_places{fs};
+    Surroundings s{screen, fs, clock, environment, o, e, fs_places};
     std::vector<std::string> words = c.words;
     words.insert(words.begin(), "quiplet");
     EXPECT_EQ(run_quiplet(parse_words(words), s), 1);
@@ -908,7 +920,7 @@ TEST_F(RunTest, AFailedReadAfterEnterGivesTheTerminalBackBeforeTheMessage) {
     MemoryFileSystem::Entry& tags_;
     const MemoryStream& err_;
   } screen(*files.entry("TAGLINES.TXT"), err);
-  Surroundings s{screen, files, clock, environment, out, err};
+  Surroundings s{screen, files, clock, environment, out, err, places};
   EXPECT_EQ(run_quiplet(parse_words({"quiplet"}), s), 1);
   EXPECT_EQ(screen.keys_read, 1);
   EXPECT_EQ(screen.err_when_given_back, "");

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/memory_platform.h"
 #include "present/colors.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/cp437_text.h"
+#include "testing/platform/cp437_text.h"
 
 namespace quiplet {
 namespace {

@@ -23,13 +23,6 @@ void append_crlf(std::string& out, std::string_view text) {
   }
 }
 
-std::string with_crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  append_crlf(out, text);
-  return out;
-}
-
 CrlfWriter::CrlfWriter(RawWrite raw) : raw_(std::move(raw)) {
   pending_.reserve(BUFFER_CAPACITY);
 }

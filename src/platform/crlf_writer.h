@@ -40,7 +40,4 @@ class CrlfWriter {
 /// Appends `text` to `out` with every line feed turned into CR LF.
 void append_crlf(std::string& out, std::string_view text);
 
-/// `text` with every line feed turned into CR LF.
-std::string with_crlf(std::string_view text);
-
 }  // namespace quiplet

@@ -8,7 +8,7 @@
 namespace quiplet {
 namespace {
 
-TEST(WithCrlf, TurnsEveryLineFeedIntoCrLfAndLeavesTheRest) {
+TEST(AppendCrlf, TurnsEveryLineFeedIntoCrLfAndLeavesTheRest) {
   const struct {
     std::string_view text;
     std::string_view expected;
@@ -20,7 +20,10 @@ TEST(WithCrlf, TurnsEveryLineFeedIntoCrLfAndLeavesTheRest) {
       {"already\r\n", "already\r\r\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(with_crlf(c.text), c.expected) << c.text;
+    // Appended after what the buffer already holds, which stays as it was.
+    std::string out = "held\n";
+    append_crlf(out, c.text);
+    EXPECT_EQ(out, "held\n" + std::string(c.expected)) << c.text;
   }
 }
 
@@ -46,8 +49,10 @@ struct RawWrites {
 TEST(CrlfWriter, HoldsShortTextUntilFlushAndHandsOverLongTextInPieces) {
   RawWrites raw;
   std::string long_text;
+  std::string long_text_crlf;
   for (int i = 0; i < 5000; ++i) {
     long_text += "line of text\n";
+    long_text_crlf += "line of text\r\n";
   }
   {
     CrlfWriter writer(raw.output());
@@ -61,7 +66,7 @@ TEST(CrlfWriter, HoldsShortTextUntilFlushAndHandsOverLongTextInPieces) {
     EXPECT_GT(raw.writes.size(), 1u);
     writer.write("tail");
   }
-  EXPECT_EQ(raw.joined(), with_crlf(long_text) + "tail");
+  EXPECT_EQ(raw.joined(), long_text_crlf + "tail");
   EXPECT_FALSE(raw.writes.front().empty());
 }
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
-#include "platform/read_all.h"
 #include "platform/system.h"
-#include "platform/test_scratch_dir.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/platform/read_all.h"
+#include "testing/platform/test_scratch_dir.h"
 
 namespace quiplet {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_platform.h"
-#include "present/chosen_colors.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/present/chosen_colors.h"
 
 namespace quiplet {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "platform/memory_platform.h"
-#include "present/chosen_colors.h"
+#include "testing/console/memory_console.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/present/chosen_colors.h"
 
 namespace quiplet {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "console/memory_console.h"
-#include "platform/memory_platform.h"
-#include "present/chosen_colors.h"
 #include "present/colors.h"
 #include "present/title.h"
+#include "testing/console/memory_console.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/present/chosen_colors.h"
 
 namespace quiplet {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

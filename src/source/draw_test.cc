@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "platform/memory_file_system.h"
-#include "platform/memory_platform.h"
 #include "source/line_reads.h"
 #include "source/random.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

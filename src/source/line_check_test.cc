@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "testing/platform/memory_file_system.h"
 
 namespace quiplet {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/memory_file_system.h"
+#include "testing/platform/memory_file_system.h"
 
 namespace quiplet {
 namespace {

@@ -21,20 +21,20 @@ std::optional<FoundTagline> open_at(const std::optional<std::string>& path, Tagl
 }  // namespace
 
 FoundTagline find_default_tagline(const std::string& name, FileSystem& files,
-                                  DefaultPlaces* places) {
+                                  DefaultPlaces& places) {
   FoundTagline found{open_tagline_file(files, name), TaglinePlace::given, name};
   // A file of that name that cannot be read is the user's to mend: it is
   // reported, never replaced by another.
-  if (found.file || places == nullptr || places->working_directory_holds(name)) {
+  if (found.file || places.working_directory_holds(name)) {
     return found;
   }
   // The user's own file, like the one here, is reported when it is there
   // but cannot be read (or is a link to nothing), never passed over.
-  if (std::optional<std::string> own = places->user_tagline_path(); own && places->holds(*own)) {
+  if (std::optional<std::string> own = places.user_tagline_path(); own && places.holds(*own)) {
     return FoundTagline{open_tagline_file(files, *own), TaglinePlace::user_data, *own};
   }
   if (std::optional<FoundTagline> sample =
-          open_at(places->installed_tagline_path(), TaglinePlace::installed, files)) {
+          open_at(places.installed_tagline_path(), TaglinePlace::installed, files)) {
     return std::move(*sample);
   }
   return found;

@@ -32,8 +32,7 @@ struct FoundTagline {
 /// path), else the sample installed with the program when it can be
 /// opened. When neither is, the file is not found under `name`, as before
 /// any search.
-/// Without `places`, only the current directory is looked at.
 FoundTagline find_default_tagline(const std::string& name, FileSystem& files,
-                                  DefaultPlaces* places);
+                                  DefaultPlaces& places);
 
 }  // namespace quiplet

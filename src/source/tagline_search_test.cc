@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/memory_default_places.h"
-#include "platform/memory_file_system.h"
+#include "testing/platform/memory_default_places.h"
+#include "testing/platform/memory_file_system.h"
 
 namespace quiplet {
 namespace {
@@ -40,7 +40,7 @@ TEST_P(DefaultTaglineSearch, FindsTheFirstPlaceThatHoldsAFile) {
   files.add_file(SAMPLE, "sample\n");
   c.arrange(files, places);
 
-  FoundTagline found = find_default_tagline("TAGLINES.TXT", files, &places);
+  FoundTagline found = find_default_tagline("TAGLINES.TXT", files, places);
 
   std::string text;
   if (found.file) {
@@ -112,14 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "", TaglinePlace::given, "TAGLINES.TXT"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
-
-TEST(DefaultTaglineSearch, WithoutPlacesOnlyTheCurrentDirectoryIsLookedAt) {
-  MemoryFileSystem files;
-  files.add_file(SAMPLE, "sample\n");
-  FoundTagline found = find_default_tagline("TAGLINES.TXT", files, nullptr);
-  EXPECT_FALSE(found.file);
-  EXPECT_EQ(found.path, "TAGLINES.TXT");
-}
 
 }  // namespace
 }  // namespace quiplet

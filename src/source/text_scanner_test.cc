@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory_file_system.h"
 #include "source/chunk_tally.h"
 #include "source/line_reads.h"
-#include "source/reference_text.h"
 #include "source/tagline_file.h"
+#include "testing/platform/memory_file_system.h"
+#include "testing/source/reference_text.h"
 
 namespace quiplet {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/memory_platform.h"
 #include "platform/posix/fd.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_platform.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_scratch_dir.h"
+#include "testing/platform/test_scratch_dir.h"
 
 namespace quiplet {
 namespace {

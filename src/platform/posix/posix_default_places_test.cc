@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/default_places.h"
-#include "platform/memory_platform.h"
-#include "platform/test_scratch_dir.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/platform/test_scratch_dir.h"
 
 namespace quiplet {
 namespace {

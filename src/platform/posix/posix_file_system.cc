@@ -16,9 +16,9 @@
 #include "platform/posix/fd.h"
 #include "platform/posix/locale.h"
 #include "platform/posix/path_case.h"
-#include "platform/posix/posix.h"
 #include "platform/posix/shared_directory.h"
 #include "platform/posix/write_all.h"
+#include "platform/system.h"
 
 namespace quiplet {
 namespace {
@@ -620,7 +620,7 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> make_posix_file_system(const Environment& environment) {
+std::unique_ptr<FileSystem> make_file_system(const Environment& environment) {
   return std::make_unique<PosixFileSystem>(environment);
 }
 

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_platform.h"
-#include "platform/posix/posix.h"
-#include "platform/read_all.h"
-#include "platform/test_scratch_dir.h"
+#include "platform/system.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/platform/read_all.h"
+#include "testing/platform/test_scratch_dir.h"
 
 namespace quiplet {
 namespace {
@@ -42,7 +42,7 @@ class PosixFileSystemTest : public ::testing::Test {
 
   ScratchDir dir_;
   MemoryEnvironment environment_;
-  std::unique_ptr<FileSystem> fs_ = make_posix_file_system(environment_);
+  std::unique_ptr<FileSystem> fs_ = make_file_system(environment_);
 };
 
 TEST_F(PosixFileSystemTest, InputFileReadsToTheEndAndRewinds) {

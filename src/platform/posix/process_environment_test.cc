@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/posix.h"
+#include "platform/system.h"
 
 namespace quiplet {
 namespace {

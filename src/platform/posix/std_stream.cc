@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "platform/posix/locale.h"
-#include "platform/posix/posix.h"
 #include "platform/posix/write_all.h"
+#include "platform/system.h"
 
 namespace quiplet {
 namespace {

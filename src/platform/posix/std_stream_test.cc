@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "platform/memory_platform.h"
 #include "platform/system.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 namespace {

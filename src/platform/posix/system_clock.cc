@@ -1,6 +1,6 @@
 #include <time.h>
 
-#include "platform/posix/posix.h"
+#include "platform/system.h"
 
 namespace quiplet {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/posix/posix.h"
+#include "platform/system.h"
 
 namespace quiplet {
 namespace {

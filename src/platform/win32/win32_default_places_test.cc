@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/default_places.h"
-#include "platform/memory_platform.h"
-#include "platform/win_scratch.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/platform/win_scratch.h"
 
 namespace quiplet {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/memory_platform.h"
-#include "platform/read_all.h"
 #include "platform/system.h"
-#include "platform/win_scratch.h"
+#include "testing/platform/memory_platform.h"
+#include "testing/platform/read_all.h"
+#include "testing/platform/win_scratch.h"
 
 namespace quiplet {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/default_places.h"
-#include "platform/memory_file_system.h"
+#include "testing/platform/memory_file_system.h"
 
 namespace quiplet {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/memory_platform.h"
 #include "present/colors.h"
+#include "testing/platform/memory_platform.h"
 
 namespace quiplet {
 

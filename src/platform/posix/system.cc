@@ -1,9 +1,0 @@
-#include "platform/posix/posix.h"
-
-namespace quiplet {
-
-std::unique_ptr<FileSystem> make_file_system(const Environment& environment) {
-  return make_posix_file_system(environment);
-}
-
-}  // namespace quiplet
