@@ -78,8 +78,9 @@ void TextDecoder::start_utf8(uint8_t byte) {
   if (lead.length == 1) {
     put(DecodedKind::character, byte);
   } else if (lead.length == 0) {
-    put(DecodedKind::ill_formed, 0);
+    put(DecodedKind::ill_formed, byte);
   } else {
+    lead_ = byte;
     code_ = byte & (0x7Fu >> lead.length);
     open_ = static_cast<uint8_t>(lead.length - 1);
     low_ = lead.second_low;
@@ -109,7 +110,7 @@ void TextDecoder::feed_utf8(uint8_t byte) {
   open_ = 0;
   low_ = 0x80;
   high_ = 0xBF;
-  put(DecodedKind::ill_formed, 0);
+  put(DecodedKind::ill_formed, lead_);
   start_utf8(byte);
 }
 
@@ -123,7 +124,7 @@ void TextDecoder::feed_unit(uint16_t unit) {
       put(DecodedKind::character, 0x10000 + ((code_ - 0xD800) << 10) + (unit - 0xDC00u));
       return;
     }
-    put(DecodedKind::ill_formed, 0);
+    put(DecodedKind::ill_formed, code_);
   }
   if (unit == UTF16_END_OF_TEXT) {
     put(DecodedKind::end_of_text, 0);
@@ -131,7 +132,7 @@ void TextDecoder::feed_unit(uint16_t unit) {
     code_ = unit;
     open_ = 1;
   } else if (is_low_surrogate(unit)) {
-    put(DecodedKind::ill_formed, 0);
+    put(DecodedKind::ill_formed, unit);
   } else {
     put(DecodedKind::character, unit);
   }
@@ -142,11 +143,11 @@ void TextDecoder::finish() {
     open_ = 0;
     low_ = 0x80;
     high_ = 0xBF;
-    put(DecodedKind::ill_formed, 0);
+    put(DecodedKind::ill_formed, encoding_ == TextEncoding::utf8 ? lead_ : code_);
   }
   if (has_byte_) {
     has_byte_ = false;
-    put(DecodedKind::ill_formed, 0);
+    put(DecodedKind::ill_formed, byte_);
   }
 }
 

@@ -26,8 +26,10 @@ enum class DecodedKind {
 
 struct DecodedCharacter {
   DecodedKind kind = DecodedKind::character;
-  /// The Unicode character; in code page 437 the byte itself. Unused for
-  /// the other kinds.
+  /// The Unicode character; in code page 437 the byte itself. For bytes
+  /// that are not one, the first of them (in UTF-16 the lone unit, or the
+  /// lone byte at the end), as the check names them; unused at the end of
+  /// the text.
   char32_t code = 0;
   /// The code-page-437 byte the screen shows: the byte itself in code page
   /// 437, '?' for ill-formed bytes and for a character the PC has no glyph
@@ -74,6 +76,7 @@ class TextDecoder {
   // still needs (`open_`) and the range the next must lie in; in UTF-16 a
   // high surrogate waiting for its low one (`open_` 1).
   char32_t code_ = 0;
+  uint8_t lead_ = 0;  // UTF-8: the lead byte of the character being put together
   uint8_t open_ = 0;
   uint8_t low_ = 0x80;
   uint8_t high_ = 0xBF;
