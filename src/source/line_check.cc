@@ -808,6 +808,171 @@ class FaultSink {
   LineCheckSummary& summary_;
 };
 
+/// What one line read is, as the line it belongs to sees it.
+struct LineRead {
+  size_t length = 0;
+  bool ends_line = false;
+  /// The read counts as one (a line feed ends it, or it is full), so that
+  /// a pick can land on it.
+  bool counted = false;
+  size_t shown = 0;  // characters of the tagline it shows
+  const void* nul = nullptr;
+  bool shows = false;
+};
+
+LineRead describe_read(const LineBuffer& buffer, size_t length, uint64_t read_number) {
+  LineRead read;
+  read.length = length;
+  read.ends_line = buffer[length - 1] == '\n';
+  read.counted = read.ends_line || length == LINE_READ_LIMIT;
+  read.shown = trimmed_tagline(buffer).size();
+  read.nul = std::memchr(buffer.data(), '\0', length);
+  read.shows = read.counted && read_number <= RANDOM_MAX && read.shown <= TAGLINE_LIMIT;
+  return read;
+}
+
+/// Adds a line read to the line it is a piece of.
+void add_read(OpenLine& line, const LineRead& read, const LineBuffer& buffer,
+              uint64_t read_number) {
+  if (line.reads == 0) {
+    line.first_read = read_number;
+  } else {
+    line.earlier_piece_shows = line.earlier_piece_shows || line.last_shows;
+  }
+  if (read.nul && line.nul_at == 0) {
+    line.nul_at = line.characters + 1 +
+                  static_cast<uint64_t>(static_cast<const char*>(read.nul) - buffer.data());
+  }
+  line.characters += read.length - (read.ends_line ? 1 : 0);
+  ++line.reads;
+  line.last_shows = read.shows;
+  line.last_has_nul = read.nul != nullptr;
+  line.last_counted = read.counted;
+  line.last_shown = read.shown;
+}
+
+/// Says what is wrong with each line of a surveyed file, in the order of
+/// the lines: a line within reach once its reads are done, then the lines
+/// past the reach and those after the Ctrl-Z, a run of them at a time.
+class LineReporter {
+ public:
+  LineReporter(const RawSurvey& survey, TextEncoding encoding, FaultSink& sink)
+      : survey_(survey), encoding_(encoding), sink_(sink) {
+    end_of_text_.kind = LineFaultKind::end_of_text;
+    end_of_text_.line = end_of_text_.end_of_text_line = survey.end_of_text_line;
+  }
+
+  /// A line whose reads are all taken: the most severe of what its reads
+  /// make of it and how its characters look.
+  void finish_line(const OpenLine& line) {
+    if (survey_.matters_after_end && line.number == survey_.end_of_text_line) {
+      sink_.emit(end_of_text_);
+      end_of_text_reported_ = true;
+      return;
+    }
+    if (std::optional<LineFault> fault = diagnose(line)) {
+      sink_.emit(*fault);
+      return;
+    }
+    report_look(line);
+  }
+
+  /// The end of the reads: `line` is the first line past the reach when
+  /// text is left, or the last line read, which may lack its line feed.
+  void finish_text(const OpenLine& line, bool text_left) {
+    if (text_left) {
+      LineFault beyond;
+      beyond.kind = LineFaultKind::beyond_reach;
+      uint64_t last = survey_.text_lines;
+      if (survey_.matters_after_end && last >= survey_.end_of_text_line) {
+        last = survey_.end_of_text_line - 1;
+      }
+      sink_.emit_run(line.number, last, beyond);
+    } else if (line.reads > 0) {
+      finish_line(line);
+    }
+    if (survey_.matters_after_end && !end_of_text_reported_) {
+      sink_.emit(end_of_text_);  // the Ctrl-Z stands first on its line, or past the reach
+    }
+    if (survey_.after_first != 0) {
+      LineFault after;
+      after.kind = LineFaultKind::after_end_of_text;
+      after.end_of_text_line = survey_.end_of_text_line;
+      sink_.emit_run(survey_.after_first, survey_.after_last, after);
+    }
+  }
+
+ private:
+  /// The line's look, when the survey found one that will not show as
+  /// written.
+  void report_look(const OpenLine& line) {
+    const auto& looks = survey_.looks;
+    while (next_look_ < looks.size() && looks[next_look_].first < line.number) {
+      ++next_look_;
+    }
+    if (next_look_ == looks.size() || looks[next_look_].first != line.number) {
+      return;
+    }
+    const CharacterLook& look = looks[next_look_].second;
+    LineFault fault;
+    fault.line = line.number;
+    fault.kind = fault_kind(look.kind);
+    if (fault.kind == LineFaultKind::not_utf8 &&
+        (encoding_ == TextEncoding::utf16_le || encoding_ == TextEncoding::utf16_be)) {
+      fault.kind = LineFaultKind::not_utf16;
+    }
+    fault.characters = line.characters;
+    fault.column = look.column;
+    fault.code = look.code;
+    sink_.emit(fault);
+  }
+
+  const RawSurvey& survey_;
+  TextEncoding encoding_;
+  FaultSink& sink_;
+  LineFault end_of_text_;
+  bool end_of_text_reported_ = false;
+  size_t next_look_ = 0;
+};
+
+/// Where the line reads within reach stopped.
+struct ReadsEnd {
+  OpenLine line;  // the first line past the reach, or the last one read
+  bool text_left = true;
+};
+
+/// Reads the lines a pick can reach as a draw reads them, and has each
+/// reported as it ends; the tally of taglines that show goes to `summary`.
+ReadsEnd read_within_reach(TaglineFile& file, LineReporter& reporter, const FaultSink& sink,
+                           LineCheckSummary& summary) {
+  restart_text(file);
+  LineBuffer buffer{};
+  uint64_t read_number = 0;
+  ReadsEnd end;
+  OpenLine& line = end.line;
+  while (!sink.stopped()) {
+    const size_t length = take_line_read(file, buffer);
+    if (length == 0) {
+      end.text_left = false;
+      break;
+    }
+    ++read_number;
+    const LineRead read = describe_read(buffer, length, read_number);
+    summary.taglines += read.shows ? 1 : 0;
+    add_read(line, read, buffer, read_number);
+    if (read.ends_line) {
+      reporter.finish_line(line);
+      line = OpenLine{.number = line.number + 1};
+      // Every line from here on starts past the reach of picks: they are
+      // counted, not read.
+      if (read_number >= RANDOM_MAX) {
+        break;
+      }
+    }
+  }
+  return end;
+}
+
 }  // namespace
 
 LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
@@ -824,85 +989,8 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
     return summary;
   }
   FaultSink sink(report, summary);
-
-  LineFault end_of_text;
-  end_of_text.kind = LineFaultKind::end_of_text;
-  end_of_text.line = end_of_text.end_of_text_line = survey.end_of_text_line;
-  bool end_of_text_reported = false;
-  size_t next_look = 0;
-  auto finish = [&](const OpenLine& line) {
-    if (survey.matters_after_end && line.number == survey.end_of_text_line) {
-      sink.emit(end_of_text);
-      end_of_text_reported = true;
-      return;
-    }
-    if (std::optional<LineFault> fault = diagnose(line)) {
-      sink.emit(*fault);
-      return;
-    }
-    while (next_look < survey.looks.size() && survey.looks[next_look].first < line.number) {
-      ++next_look;
-    }
-    if (next_look < survey.looks.size() && survey.looks[next_look].first == line.number) {
-      const CharacterLook& look = survey.looks[next_look].second;
-      LineFault fault;
-      fault.line = line.number;
-      fault.kind = fault_kind(look.kind);
-      if (fault.kind == LineFaultKind::not_utf8 && (summary.encoding == TextEncoding::utf16_le ||
-                                                    summary.encoding == TextEncoding::utf16_be)) {
-        fault.kind = LineFaultKind::not_utf16;
-      }
-      fault.characters = line.characters;
-      fault.column = look.column;
-      fault.code = look.code;
-      sink.emit(fault);
-    }
-  };
-
-  restart_text(file);
-  LineBuffer buffer{};
-  uint64_t read_number = 0;
-  OpenLine line;
-  bool text_left = true;
-  while (!sink.stopped()) {
-    const size_t length = take_line_read(file, buffer);
-    if (length == 0) {
-      text_left = false;
-      break;
-    }
-    ++read_number;
-    const bool ends_line = buffer[length - 1] == '\n';
-    const bool counted = ends_line || length == LINE_READ_LIMIT;
-    const size_t shown = trimmed_tagline(buffer).size();
-    const void* nul = std::memchr(buffer.data(), '\0', length);
-    const bool shows = counted && read_number <= RANDOM_MAX && shown <= TAGLINE_LIMIT;
-    summary.taglines += shows ? 1 : 0;
-
-    if (line.reads == 0) {
-      line.first_read = read_number;
-    } else {
-      line.earlier_piece_shows = line.earlier_piece_shows || line.last_shows;
-    }
-    if (nul && line.nul_at == 0) {
-      line.nul_at = line.characters + 1 +
-                    static_cast<uint64_t>(static_cast<const char*>(nul) - buffer.data());
-    }
-    line.characters += length - (ends_line ? 1 : 0);
-    ++line.reads;
-    line.last_shows = shows;
-    line.last_has_nul = nul != nullptr;
-    line.last_counted = counted;
-    line.last_shown = shown;
-    if (ends_line) {
-      finish(line);
-      line = OpenLine{.number = line.number + 1};
-      // Every line from here on starts past the reach of picks: they are
-      // counted, not read.
-      if (read_number >= RANDOM_MAX) {
-        break;
-      }
-    }
-  }
+  LineReporter reporter(survey, summary.encoding, sink);
+  const ReadsEnd end = read_within_reach(file, reporter, sink, summary);
   if (sink.stopped()) {
     return summary;
   }
@@ -911,26 +999,7 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
     summary.read_failed = true;
     return summary;
   }
-  if (text_left) {
-    LineFault beyond;
-    beyond.kind = LineFaultKind::beyond_reach;
-    uint64_t last = survey.text_lines;
-    if (survey.matters_after_end && last >= survey.end_of_text_line) {
-      last = survey.end_of_text_line - 1;
-    }
-    sink.emit_run(line.number, last, beyond);
-  } else if (line.reads > 0) {
-    finish(line);
-  }
-  if (survey.matters_after_end && !end_of_text_reported) {
-    sink.emit(end_of_text);  // the Ctrl-Z stands first on its line, or past the reach
-  }
-  if (survey.after_first != 0) {
-    LineFault after;
-    after.kind = LineFaultKind::after_end_of_text;
-    after.end_of_text_line = survey.end_of_text_line;
-    sink.emit_run(survey.after_first, survey.after_last, after);
-  }
+  reporter.finish_text(end.line, end.text_left);
   return summary;
 }
 
