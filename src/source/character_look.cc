@@ -76,7 +76,15 @@ void CharacterLooker::take(std::string_view bytes) {
         continue;
       }
     }
-    decoder_.feed(static_cast<uint8_t>(bytes[at++]));
+    const auto value = static_cast<uint8_t>(bytes[at++]);
+    if (decoder_.encoding() == TextEncoding::cp437) {
+      // Each byte is the character it shows: nothing to decode.
+      if (value != static_cast<uint8_t>(CARRIAGE_RETURN)) {
+        character(value, value);
+      }
+      continue;
+    }
+    decoder_.feed(value);
     while (decoder_.next(decoded)) {
       look_at(decoded);
     }
