@@ -63,15 +63,17 @@ void CharacterLooker::take(std::string_view bytes) {
   while (at < bytes.size()) {
     if (decoder_.idle()) {
       // A run of printable ASCII, the bulk of most files: counted, and
-      // nothing to say about it.
+      // nothing to say about it but whether it holds more than spaces.
       size_t end = at;
-      while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) > ' ' &&
+      bool shows_something = false;
+      while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= ' ' &&
              static_cast<uint8_t>(bytes[end]) < 0x7F) {
+        shows_something = shows_something || bytes[end] != ' ';
         ++end;
       }
       if (end > at) {
         characters_ += end - at;
-        only_blanks_ = false;
+        only_blanks_ = only_blanks_ && !shows_something;
         at = end;
         continue;
       }

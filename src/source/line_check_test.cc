@@ -229,6 +229,12 @@ TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
        1,
        TextEncoding::utf8},
       {"byte order mark", "\xEF\xBB\xBF" + chars(72) + "\n", {}, 1, 1, TextEncoding::utf8},
+      {"spaces and a no-break space are blank, a letter among them is not",
+       "\xEF\xBB\xBF  \xC2\xA0 \n x \n \xC2\xA0x\n",
+       {"1 blank 4"},
+       3,
+       3,
+       TextEncoding::utf8},
   };
   for (const CheckCase& c : cases) {
     for (size_t block_size : {size_t{1}, size_t{3}, size_t{64}, size_t{100}, BLOCK_SIZE}) {
