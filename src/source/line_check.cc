@@ -589,14 +589,8 @@ class WideText {
       // goes past the decoder, so that a big file is checked at counting
       // speed.
       if (decoder_.idle()) {
-        const size_t run_end = plain_run_end(bytes, i, size);
+        const size_t run_end = take_plain_run(bytes, i, size);
         if (run_end > i) {
-          const size_t at = text_.size();
-          text_.resize(at + (run_end - i) / 2);
-          const size_t low = decoder_.encoding() == TextEncoding::utf16_le ? 0 : 1;
-          for (size_t unit = i; unit < run_end; unit += 2) {
-            text_[at + (unit - i) / 2] = bytes[unit + low];
-          }
           i = run_end;
           continue;
         }
@@ -640,31 +634,38 @@ class WideText {
     }
   }
 
-  /// The end of the run of whole units from `at` that are ASCII characters
-  /// with no rule of their own (a carriage return is dropped, a Ctrl-Z ends
-  /// the text). Whole blocks are judged without a branch per unit.
-  size_t plain_run_end(const char* bytes, size_t at, size_t size) const {
-    const bool little_end = decoder_.encoding() == TextEncoding::utf16_le;
-    const size_t low = little_end ? 0 : 1;
+  /// Whether the unit of these bytes is an ASCII character with no rule of
+  /// its own (a carriage return is dropped, a Ctrl-Z ends the text).
+  static bool plain(uint8_t low_byte, uint8_t high_byte) {
+    return high_byte == 0 && low_byte < 0x80 && low_byte != 0x0D && low_byte != 0x1A;
+  }
+
+  /// Appends the characters of the run of plain units from `at`, and
+  /// returns where it ends. Whole blocks are judged and copied without a
+  /// branch per unit.
+  size_t take_plain_run(const char* bytes, size_t at, size_t size) {
+    const size_t low = decoder_.encoding() == TextEncoding::utf16_le ? 0 : 1;
     constexpr size_t BLOCK = 64;
+    char characters[BLOCK / 2];
     while (at + BLOCK <= size) {
-      bool plain = true;
+      bool all_plain = true;
       for (size_t i = 0; i < BLOCK; i += 2) {
         const auto low_byte = static_cast<uint8_t>(bytes[at + i + low]);
-        const auto high_byte = static_cast<uint8_t>(bytes[at + i + 1 - low]);
-        plain &= high_byte == 0 && low_byte < 0x80 && low_byte != 0x0D && low_byte != 0x1A;
+        all_plain &= plain(low_byte, static_cast<uint8_t>(bytes[at + i + 1 - low]));
+        characters[i / 2] = static_cast<char>(low_byte);
       }
-      if (!plain) {
+      if (!all_plain) {
         break;
       }
+      text_.append(characters, BLOCK / 2);
       at += BLOCK;
     }
     for (; at + 1 < size; at += 2) {
       const auto low_byte = static_cast<uint8_t>(bytes[at + low]);
-      const auto high_byte = static_cast<uint8_t>(bytes[at + 1 - low]);
-      if (high_byte != 0 || low_byte >= 0x80 || low_byte == 0x0D || low_byte == 0x1A) {
+      if (!plain(low_byte, static_cast<uint8_t>(bytes[at + 1 - low]))) {
         break;
       }
+      text_ += static_cast<char>(low_byte);
     }
     return at;
   }
