@@ -58,16 +58,20 @@ bool is_lower_letter(uint8_t byte) {
 /// encoding: well-formed UTF-8 throughout (the encoding was judged from a
 /// head of plain ASCII), or the apostrophe of Windows-1252 between two
 /// lowercase letters, where code page 437 would have a capital Æ. It is
-/// handed the lines within reach and, while the text may still be UTF-8,
-/// the rest. Past the reach, once the text cannot be UTF-8, the apostrophes
-/// are no longer looked for: they would cost another look at every byte,
-/// and a file saved from Windows shows them early.
+/// handed the lines within reach and, past them, each block read that
+/// starts while the text may still be UTF-8 (and the byte after an
+/// apostrophe that ends a block). From the first block read once the text
+/// cannot be UTF-8, the apostrophes are no longer looked for: they would
+/// cost another look at every byte, and a file saved from Windows shows
+/// them early.
 class EncodingWatch {
  public:
-  /// Whether the next byte can still change the hint past the reach: the
-  /// text is well-formed UTF-8 so far, or its last byte is an apostrophe of
-  /// Windows-1252 that waits for the letter after it.
-  bool wants_next() const { return !ill_formed_ || before_ == APOSTROPHE_1252; }
+  /// Whether the text is still well-formed UTF-8 so far.
+  bool may_be_utf8() const { return !ill_formed_; }
+
+  /// Whether the last byte taken may be an apostrophe of Windows-1252 that
+  /// waits for the letter after it.
+  bool awaits_letter() const { return before_ == APOSTROPHE_1252; }
 
   void take_byte(char c) {
     const auto value = static_cast<uint8_t>(c);
@@ -362,8 +366,6 @@ class Surveyor {
     }
   }
 
-  bool watching() const { return watch_ && watch_->wants_next(); }
-
   /// Counts the text's lines from `at` on; returns where the text stopped:
   /// past its Ctrl-Z, or the end of the units. The kernel stops in front of
   /// a chunk with a Ctrl-Z, which is then looked at a unit at a time.
@@ -371,10 +373,17 @@ class Surveyor {
   size_t count_text(const Units& units, size_t at) {
     const size_t start = at;
     bool ended = false;
+    // The watch takes the whole of a block that starts while the text may
+    // still be UTF-8.
+    bool watched = false;
+    if constexpr (std::is_same_v<Units, ByteUnits>) {
+      watched = watch_ && watch_->may_be_utf8();
+      if (watch_ && !watched && watch_->awaits_letter()) {
+        watch_->take_byte(units.text(at, at + 1)[0]);  // an apostrophe ended the last block
+      }
+    }
     while (at < units.size() && !ended) {
-      bool watched = false;
       if constexpr (std::is_same_v<Units, ByteUnits>) {
-        watched = watching();
         if (watched) {
           at = count_watched_chunks(units, at);
         }

@@ -483,5 +483,18 @@ TEST(CheckLinesTest, HintsAtAnotherEncoding) {
   }
 }
 
+// Past the reach a block read while the text may still be UTF-8 is watched
+// to its end: an apostrophe of Windows-1252 after the first byte that is no
+// UTF-8 is still seen, wherever the chunks of the count fall.
+TEST(CheckLinesTest, AnApostropheAfterTheFirstByteThatIsNoUtf8) {
+  const std::string past_reach = repeated(33000, "x\n");
+  for (size_t shift = 0; shift < 70; shift += 7) {
+    SCOPED_TRACE(shift);
+    const Checked checked = check_text(past_reach + chars(shift) + "caf\xC3\xA9 \x82\n" +
+                                       repeated(20, chars(50) + "\n") + "it\x92s\n");
+    EXPECT_EQ(checked.summary.hint, EncodingHint::windows_1252);
+  }
+}
+
 }  // namespace
 }  // namespace quiplet
