@@ -1,6 +1,6 @@
 #include "source/character_look.h"
 
-#include "platform/cp437.h"
+#include <cstddef>
 
 namespace quiplet {
 namespace {
@@ -38,90 +38,72 @@ void CharacterLooker::character(char32_t code, uint8_t shown) {
   }
 }
 
-void CharacterLooker::ill_formed(uint8_t first) {
+void CharacterLooker::ill_formed(char32_t first) {
   ++characters_;
   only_blanks_ = false;
   note(LookKind::not_utf8, first);
 }
 
-void CharacterLooker::byte(uint8_t value) {
-  if (encoding_ != TextEncoding::utf8) {
-    character(value, value);
-    return;
-  }
-  if (needed_ > 0) {
-    if (value >= lower_ && value <= upper_) {
-      code_ = (code_ << 6) | (value & 0x3Fu);
-      lower_ = 0x80;
-      upper_ = 0xBF;
-      if (--needed_ == 0) {
-        character(code_, cp437_from_code_point(code_));
-      }
+void CharacterLooker::look_at(const DecodedCharacter& decoded) {
+  switch (decoded.kind) {
+    case DecodedKind::character:
+      character(decoded.code, decoded.shown);
       return;
-    }
-    // The sequence is cut off: it is one character, and this byte starts
-    // afresh.
-    needed_ = 0;
-    lower_ = 0x80;
-    upper_ = 0xBF;
-    ill_formed(first_);
-  }
-  first_ = value;
-  if (value < 0x80) {
-    character(value, value);
-  } else if (value >= 0xC2 && value <= 0xDF) {
-    needed_ = 1;
-    code_ = value & 0x1Fu;
-  } else if (value >= 0xE0 && value <= 0xEF) {
-    // No overlong forms and no surrogates.
-    lower_ = value == 0xE0 ? 0xA0 : 0x80;
-    upper_ = value == 0xED ? 0x9F : 0xBF;
-    needed_ = 2;
-    code_ = value & 0x0Fu;
-  } else if (value >= 0xF0 && value <= 0xF4) {
-    lower_ = value == 0xF0 ? 0x90 : 0x80;
-    upper_ = value == 0xF4 ? 0x8F : 0xBF;
-    needed_ = 3;
-    code_ = value & 0x07u;
-  } else {
-    ill_formed(value);
+    case DecodedKind::ill_formed:
+      ill_formed(decoded.code);
+      return;
+    case DecodedKind::end_of_text:
+      return;  // a line is given without its Ctrl-Z
   }
 }
 
 void CharacterLooker::take(std::string_view bytes) {
   size_t at = 0;
+  DecodedCharacter decoded;
   while (at < bytes.size()) {
-    if (needed_ == 0) {
+    if (decoder_.idle()) {
       // A run of printable ASCII, the bulk of most files: counted, and
-      // nothing to say about it.
+      // nothing to say about it but whether it holds more than spaces.
       size_t end = at;
-      while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) > ' ' &&
+      bool shows_something = false;
+      while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= ' ' &&
              static_cast<uint8_t>(bytes[end]) < 0x7F) {
+        shows_something = shows_something || bytes[end] != ' ';
         ++end;
       }
       if (end > at) {
         characters_ += end - at;
-        only_blanks_ = false;
+        only_blanks_ = only_blanks_ && !shows_something;
         at = end;
         continue;
       }
     }
     const auto value = static_cast<uint8_t>(bytes[at++]);
-    if (value != CARRIAGE_RETURN_BYTE) {
-      byte(value);
+    if (decoder_.encoding() == TextEncoding::cp437) {
+      // Each byte is the character it shows: nothing to decode.
+      if (value != static_cast<uint8_t>(CARRIAGE_RETURN)) {
+        character(value, value);
+      }
+      continue;
+    }
+    decoder_.feed(value);
+    while (decoder_.next(decoded)) {
+      look_at(decoded);
     }
   }
 }
 
 CharacterLook CharacterLooker::finish() {
-  if (needed_ > 0) {
-    ill_formed(first_);
+  decoder_.finish();
+  DecodedCharacter decoded;
+  while (decoder_.next(decoded)) {
+    look_at(decoded);
   }
   if (worst_.kind == LookKind::none && only_blanks_) {
     worst_ = CharacterLook{LookKind::blank, 0, 0};
   }
   const CharacterLook look = worst_;
-  *this = CharacterLooker(encoding_);
+  *this = CharacterLooker(decoder_.encoding());
   return look;
 }
 

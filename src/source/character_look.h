@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "source/text_decoder.h"
 #include "source/text_encoding.h"
 
 namespace quiplet {
@@ -38,31 +39,26 @@ struct CharacterLook {
 /// Decodes one line's bytes as the program reads them (carriage returns
 /// are passed over; the line feed is not given) and keeps the most severe
 /// look. In UTF-8 each byte that belongs to no well-formed character, or
-/// each cut-off sequence, is one character, as the line reads count it.
+/// each cut-off sequence, is one character, as the line reads count it: the
+/// decoder is the one the reads use.
 class CharacterLooker {
  public:
-  explicit CharacterLooker(TextEncoding encoding) : encoding_(encoding) {}
+  explicit CharacterLooker(TextEncoding encoding) : decoder_(encoding) {}
   /// More bytes of the line.
   void take(std::string_view bytes);
   /// Ends the line: its look, and a fresh start for the next.
   CharacterLook finish();
 
  private:
+  void look_at(const DecodedCharacter& decoded);
   void character(char32_t code, uint8_t shown);
-  void ill_formed(uint8_t first);
-  void byte(uint8_t value);
+  void ill_formed(char32_t first);
   void note(LookKind kind, char32_t code);
 
-  TextEncoding encoding_;
+  TextDecoder decoder_;
   uint64_t characters_ = 0;
   bool only_blanks_ = true;
   CharacterLook worst_{};
-  // A UTF-8 character in progress.
-  int needed_ = 0;
-  char32_t code_ = 0;
-  uint8_t first_ = 0;
-  uint8_t lower_ = 0x80;
-  uint8_t upper_ = 0xBF;
 };
 
 }  // namespace quiplet

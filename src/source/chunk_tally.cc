@@ -4,23 +4,13 @@
 #include <cstring>
 
 #include "platform/cpu.h"
+#include "source/byte_hits.h"
 #include "source/chunk_advance.h"
 #include "source/chunk_tally_x86.h"
 #include "source/text_scanner.h"
 
 namespace quiplet {
 namespace {
-
-// Without vector instructions: eight bytes at a time in a 64-bit word.
-constexpr uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7Full;
-constexpr uint64_t EVERY_BYTE = 0x0101010101010101ull;
-
-/// The high bit of each byte of `word` that equals `byte`, exactly (no
-/// false hits from borrows, unlike the shorter zero-byte test).
-inline uint64_t byte_hits(uint64_t word, char byte) {
-  uint64_t diff = word ^ (EVERY_BYTE * static_cast<unsigned char>(byte));
-  return ~(((diff & LOW_SEVEN) + LOW_SEVEN) | diff | LOW_SEVEN);
-}
 
 /// Gathers the high bits of the eight bytes into the low eight bits.
 inline uint64_t gather_high_bits(uint64_t hits) {

@@ -6,11 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/utf8.h"
 #include "source/character_look.h"
+#include "source/chunk_tally.h"
 #include "source/line_feed_count.h"
 #include "source/line_reads.h"
 #include "source/random.h"
@@ -47,10 +50,6 @@ struct RawSurvey {
   bool read_failed = false;
 };
 
-bool matters(char c) {
-  return c != CARRIAGE_RETURN && c != '\n' && c != END_OF_TEXT;
-}
-
 bool is_lower_letter(uint8_t byte) {
   return byte >= 'a' && byte <= 'z';
 }
@@ -59,14 +58,20 @@ bool is_lower_letter(uint8_t byte) {
 /// encoding: well-formed UTF-8 throughout (the encoding was judged from a
 /// head of plain ASCII), or the apostrophe of Windows-1252 between two
 /// lowercase letters, where code page 437 would have a capital Æ. It is
-/// handed the lines within reach and, while the text may still be UTF-8,
-/// the rest. Past the reach, once the text cannot be UTF-8, the apostrophes
-/// are no longer looked for: they would cost another look at every byte,
-/// and a file saved from Windows shows them early.
+/// handed the lines within reach and, past them, each block read that
+/// starts while the text may still be UTF-8 (and the byte after an
+/// apostrophe that ends a block). From the first block read once the text
+/// cannot be UTF-8, the apostrophes are no longer looked for: they would
+/// cost another look at every byte, and a file saved from Windows shows
+/// them early.
 class EncodingWatch {
  public:
   /// Whether the text is still well-formed UTF-8 so far.
   bool may_be_utf8() const { return !ill_formed_; }
+
+  /// Whether the last byte taken may be an apostrophe of Windows-1252 that
+  /// waits for the letter after it.
+  bool awaits_letter() const { return before_ == APOSTROPHE_1252; }
 
   void take_byte(char c) {
     const auto value = static_cast<uint8_t>(c);
@@ -105,6 +110,48 @@ class EncodingWatch {
     }
   }
 
+  /// A run of bytes below 80h, taken without a look at most of them: only
+  /// the first can complete a pattern or cut a character (the first that
+  /// is not a carriage return, when a character is open).
+  void take_ascii(std::string_view run) {
+    size_t at = 0;
+    for (; at < run.size() && (at < 2 || (needed_ > 0 && !ill_formed_)); ++at) {
+      take_byte(run[at]);
+    }
+    if (at < run.size()) {
+      before_that_ = static_cast<uint8_t>(run[run.size() - 2]);
+      before_ = static_cast<uint8_t>(run[run.size() - 1]);
+    }
+  }
+
+  /// The whole chunks at the head of `bytes` that the UTF-8 tally kernel
+  /// finds well-formed (as this watch's decoder would, a character running
+  /// on from one chunk into the next) and free of Ctrl-Z: taken without a
+  /// byte-by-byte decode. Returns how many bytes were taken. Such chunks
+  /// hold no pattern of Windows-1252: its apostrophe after a letter is no
+  /// UTF-8.
+  size_t take_well_formed(std::string_view bytes, TallyKernel kernel) {
+    if (ill_formed_) {
+      return 0;
+    }
+    Utf8Expectation expect{static_cast<uint8_t>(needed_), lower_, upper_};
+    ReadTally reads;  // not wanted: the kernel is asked only where the text stays well-formed
+    const size_t taken = tally_chunks(bytes.data(), bytes.size(), UINT64_MAX, reads, expect,
+                                      TextEncoding::utf8, kernel);
+    if (taken == 0) {
+      return 0;
+    }
+    needed_ = expect.remaining;
+    lower_ = expect.low;
+    upper_ = expect.high;
+    // A chunk the kernel takes starts a character above ASCII or holds the
+    // rest of one: the watch's first look stopped in front of its high byte.
+    beyond_ascii_ = true;
+    before_that_ = static_cast<uint8_t>(bytes[taken - 2]);
+    before_ = static_cast<uint8_t>(bytes[taken - 1]);
+    return taken;
+  }
+
   /// What the text suggests, once all of it has been taken.
   EncodingHint hint() const {
     if (!ill_formed_ && needed_ == 0 && beyond_ascii_) {
@@ -133,14 +180,15 @@ class EncodingWatch {
       }
       lower_ = 0x80;
       upper_ = 0xBF;
-      if (--needed_ == 0) {
-        beyond_ascii_ = true;
-      }
+      --needed_;
       return;
     }
     if (value < 0x80) {
       return;
     }
+    // Counted at the lead byte: when the text ends well-formed, with no
+    // character open, this character was completed.
+    beyond_ascii_ = true;
     lower_ = value == 0xE0 ? 0xA0 : value == 0xF0 ? 0x90 : 0x80;
     upper_ = value == 0xED ? 0x9F : value == 0xF4 ? 0x8F : 0xBF;
     needed_ = value >= 0xC2 && value <= 0xDF   ? 1
@@ -160,6 +208,64 @@ class EncodingWatch {
   uint8_t before_that_ = 0;  // and the one before it
 };
 
+/// A block's text as the counted part of the survey reads it, one byte a
+/// unit: code page 437, UTF-8, and UTF-16 decoded to UTF-8.
+class ByteUnits {
+ public:
+  static constexpr size_t CHUNK = TALLY_CHUNK;
+
+  ByteUnits(const char* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  size_t size() const { return size_; }
+  uint16_t operator[](size_t at) const { return static_cast<uint8_t>(bytes_[at]); }
+  std::string_view text(size_t from, size_t to) const {
+    return std::string_view(bytes_ + from, to - from);
+  }
+  /// No byte is dropped before the survey sees it.
+  static bool dropped(uint16_t) { return false; }
+  FeedCount count(size_t at, FeedStop stop, TallyKernel kernel) const {
+    return count_line_feeds(bytes_ + at, size_ - at, stop, kernel);
+  }
+
+ private:
+  const char* bytes_;
+  size_t size_;
+};
+
+/// Raw UTF-16 text as the counted part of the survey reads it, one code
+/// unit a unit: the rules that count (a line feed, a Ctrl-Z, what matters
+/// after it) are those of single units, so the tail need not be decoded.
+class WideUnits {
+ public:
+  static constexpr size_t CHUNK = TALLY_CHUNK / 2;
+
+  WideUnits(const char* bytes, size_t units, TextEncoding encoding)
+      : bytes_(bytes), size_(units), encoding_(encoding) {}
+  size_t size() const { return size_; }
+  uint16_t operator[](size_t at) const {
+    const auto first = static_cast<uint8_t>(bytes_[2 * at]);
+    const auto second = static_cast<uint8_t>(bytes_[2 * at + 1]);
+    return encoding_ == TextEncoding::utf16_le ? static_cast<uint16_t>(first | second << 8)
+                                               : static_cast<uint16_t>(first << 8 | second);
+  }
+  /// The decoder drops a carriage return wherever it stands, so it never
+  /// ends the decoded text.
+  static bool dropped(uint16_t unit) { return unit == CARRIAGE_RETURN; }
+  FeedCount count(size_t at, FeedStop, TallyKernel kernel) const {
+    FeedCount counted = count_wide_line_feeds(bytes_ + 2 * at, 2 * (size_ - at), encoding_, kernel);
+    counted.consumed /= 2;
+    return counted;
+  }
+
+ private:
+  const char* bytes_;
+  size_t size_;
+  TextEncoding encoding_;
+};
+
+bool matters(uint16_t unit) {
+  return unit != CARRIAGE_RETURN && unit != '\n' && unit != END_OF_TEXT;
+}
+
 /// The one pass over the whole file's bytes. The lines within reach are
 /// read a byte at a time for their looks; the rest are counted by the
 /// kernel, which stops only in front of a chunk that holds a Ctrl-Z (or,
@@ -173,87 +279,159 @@ class Surveyor {
     }
   }
 
+  /// The next bytes of the text (a UTF-16 text's as decoded to UTF-8).
   void take(const char* bytes, size_t size) {
-    if (size > 0) {
-      last_byte_ = static_cast<unsigned char>(bytes[size - 1]);
+    const ByteUnits units(bytes, size);
+    note_last_unit(units);
+    size_t at = 0;
+    if (!text_ended_) {
+      for (; at < size && to_skip_ > 0; ++at) {
+        --to_skip_;  // the byte order mark
+      }
+      while (at < size && line() <= LOOKED_LINES && !take_looked_piece(bytes, size, at)) {
+      }
     }
-    const size_t text = text_ended_ ? 0 : take_text(bytes, size);
-    if (text < size) {
-      take_after_end(bytes + text, size - text);
+    take_counted(units, at);
+  }
+
+  /// Whether every line from here on is only counted: then a UTF-16 text
+  /// may come as raw bytes, through take_wide.
+  bool counting_only() const { return text_ended_ || line() > LOOKED_LINES; }
+
+  /// The next raw bytes of a UTF-16 text, once counting_only.
+  void take_wide(const char* bytes, size_t size, TextEncoding encoding) {
+    size_t at = 0;
+    if (odd_byte_ && size > 0) {
+      // A unit split between two reads.
+      const char unit[2] = {*odd_byte_, bytes[0]};
+      odd_byte_.reset();
+      take_wide_units(WideUnits(unit, 1, encoding));
+      at = 1;
+    }
+    take_wide_units(WideUnits(bytes + at, (size - at) / 2, encoding));
+    if ((size - at) % 2 != 0) {
+      odd_byte_ = bytes[size - 1];
     }
   }
 
   RawSurvey finish() {
+    if (odd_byte_) {
+      // A lone byte at the end is not a character, as the decoder reads it.
+      odd_byte_.reset();
+      take(NOT_A_CHARACTER.data(), NOT_A_CHARACTER.size());
+    }
     if (!text_ended_) {
       end_text();
     }
-    survey_.lines = feeds_ + (last_byte_ != '\n' && last_byte_ != NO_BYTE ? 1 : 0);
+    survey_.lines = feeds_ + (last_unit_ != '\n' && last_unit_ != NO_UNIT ? 1 : 0);
     if (watch_) {
       survey_.hint = watch_->hint();
     }
     return std::move(survey_);
   }
 
+  /// What a UTF-16 text's ill-formed units become in the UTF-8 the survey
+  /// reads: one character that is not well-formed, as the screen's '?' is,
+  /// and never a U+FFFD the file might hold itself.
+  static constexpr std::string_view NOT_A_CHARACTER = "\xFF";
+
  private:
-  static constexpr int NO_BYTE = -1;
+  static constexpr int NO_UNIT = -1;
 
   uint64_t line() const { return feeds_ + 1; }
 
-  /// Line feeds in any range, the whole chunks through the kernel.
-  uint64_t feeds_in(const char* bytes, size_t size) const {
-    uint64_t feeds = 0;
-    size_t at = 0;
-    while (at < size) {
-      const FeedCount count = count_line_feeds(bytes + at, size - at, kernel_);
-      feeds += count.feeds;
-      at += count.consumed;
-      for (const size_t stop = std::min(size, at + TALLY_CHUNK); at < stop; ++at) {
-        feeds += bytes[at] == '\n' ? 1 : 0;
+  template <class Units>
+  void note_last_unit(const Units& units) {
+    for (size_t at = units.size(); at > 0; --at) {
+      if (!Units::dropped(units[at - 1])) {
+        last_unit_ = units[at - 1];
+        return;
       }
     }
-    return feeds;
   }
 
-  /// Takes the text's bytes up to its Ctrl-Z; returns how many bytes were
-  /// the text's, the Ctrl-Z included.
-  size_t take_text(const char* bytes, size_t size) {
-    size_t at = 0;
-    while (at < size && to_skip_ > 0) {
-      --to_skip_;  // the byte order mark
-      ++at;
+  void take_wide_units(const WideUnits& units) {
+    note_last_unit(units);
+    take_counted(units, 0);
+  }
+
+  /// The units from `at` on, where every line is only counted.
+  template <class Units>
+  void take_counted(const Units& units, size_t at) {
+    if (!text_ended_ && at < units.size()) {
+      at = count_text(units, at);
     }
-    while (at < size) {
-      if (line() <= LOOKED_LINES) {
-        if (take_looked_piece(bytes, size, at)) {
-          return at;
-        }
-        continue;
+    if (at < units.size()) {
+      take_after_end(units, at);
+    }
+  }
+
+  /// Counts the text's lines from `at` on; returns where the text stopped:
+  /// past its Ctrl-Z, or the end of the units. The kernel stops in front of
+  /// a chunk with a Ctrl-Z, which is then looked at a unit at a time.
+  template <class Units>
+  size_t count_text(const Units& units, size_t at) {
+    const size_t start = at;
+    bool ended = false;
+    // The watch takes the whole of a block that starts while the text may
+    // still be UTF-8.
+    bool watched = false;
+    if constexpr (std::is_same_v<Units, ByteUnits>) {
+      watched = watch_ && watch_->may_be_utf8();
+      if (watch_ && !watched && watch_->awaits_letter()) {
+        watch_->take_byte(units.text(at, at + 1)[0]);  // an apostrophe ended the last block
       }
-      // Past the reach the lines are only counted; the kernel stops in
-      // front of a chunk with a Ctrl-Z, which is then looked at a byte at a
-      // time.
-      const size_t start = at;
-      bool ended = false;
-      while (at < size && !ended) {
-        const FeedCount counted = count_line_feeds(bytes + at, size - at, kernel_);
+    }
+    while (at < units.size() && !ended) {
+      if constexpr (std::is_same_v<Units, ByteUnits>) {
+        if (watched) {
+          at = count_watched_chunks(units, at);
+        }
+      }
+      if (!watched) {
+        const FeedCount counted = units.count(at, FeedStop::end_of_text, kernel_);
         feeds_ += counted.feeds;
         at += counted.consumed;
-        for (const size_t stop = std::min(size, at + TALLY_CHUNK); at < stop && !ended; ++at) {
-          ended = bytes[at] == END_OF_TEXT;
-          feeds_ += bytes[at] == '\n' ? 1 : 0;
+      }
+      const size_t chunk = at;
+      for (const size_t stop = std::min(units.size(), at + Units::CHUNK); at < stop && !ended;
+           ++at) {
+        ended = units[at] == END_OF_TEXT;
+        feeds_ += units[at] == '\n' ? 1 : 0;
+      }
+      if constexpr (std::is_same_v<Units, ByteUnits>) {
+        if (watched) {
+          watch_->take_range(units.text(chunk, ended ? at - 1 : at));
         }
       }
-      const size_t text_end = ended ? at - 1 : at;
-      note_last_line(bytes + start, text_end - start);
-      if (watch_ && watch_->may_be_utf8()) {
-        watch_->take_range(std::string_view(bytes + start, text_end - start));
-      }
-      if (ended) {
-        end_text_at_ctrl_z();
+    }
+    note_last_line(units, start, ended ? at - 1 : at);
+    if (ended) {
+      end_text_at_ctrl_z();
+    }
+    return at;
+  }
+
+  /// While the text may be UTF-8, the chunks the watch can take whole:
+  /// plain ASCII, which it need not look at, and runs of well-formed UTF-8,
+  /// which the tally kernel checks. Counted, up to the first chunk that
+  /// needs a look at each byte.
+  size_t count_watched_chunks(const ByteUnits& units, size_t at) {
+    for (;;) {
+      const FeedCount plain = units.count(at, FeedStop::end_of_text_or_high, kernel_);
+      feeds_ += plain.feeds;
+      watch_->take_ascii(units.text(at, at + plain.consumed));
+      at += plain.consumed;
+      const size_t well_formed = watch_->take_well_formed(units.text(at, units.size()), kernel_);
+      if (well_formed == 0) {
         return at;
       }
+      // Such chunks hold no Ctrl-Z, so all of them are counted.
+      feeds_ += ByteUnits(units.text(at, at + well_formed).data(), well_formed)
+                    .count(0, FeedStop::end_of_text, kernel_)
+                    .feeds;
+      at += well_formed;
     }
-    return size;
   }
 
   /// The bytes of a line within reach from `at` up to its line feed (taken
@@ -296,15 +474,17 @@ class Surveyor {
     end_text();
   }
 
-  /// Whether the line that counted bytes end in holds more than carriage
-  /// returns, from their end back to its line feed.
-  void note_last_line(const char* bytes, size_t size) {
-    for (size_t i = size; i > 0; --i) {
-      if (bytes[i - 1] == '\n') {
+  /// Whether the line that the counted units from `from` to `to` end in
+  /// holds more than carriage returns, from their end back to its line
+  /// feed.
+  template <class Units>
+  void note_last_line(const Units& units, size_t from, size_t to) {
+    for (size_t at = to; at > from; --at) {
+      if (units[at - 1] == '\n') {
         line_has_text_ = false;
         return;
       }
-      if (bytes[i - 1] != CARRIAGE_RETURN) {
+      if (units[at - 1] != CARRIAGE_RETURN) {
         line_has_text_ = true;
         return;
       }
@@ -327,22 +507,25 @@ class Surveyor {
     survey_.text_lines = feeds_ + (line_has_text_ ? 1 : 0);
   }
 
-  void take_after_end(const char* bytes, size_t size) {
-    size_t at = 0;
+  /// The units from `at` on, after the Ctrl-Z: line feeds counted, and the
+  /// first and last line that holds something that matters.
+  template <class Units>
+  void take_after_end(const Units& units, size_t at) {
+    const size_t size = units.size();
     // The rest of the Ctrl-Z's own line.
     for (; at < size && on_end_line_; ++at) {
-      if (bytes[at] == '\n') {
+      if (units[at] == '\n') {
         on_end_line_ = false;
         ++feeds_;
-      } else if (matters(bytes[at])) {
+      } else if (matters(units[at])) {
         survey_.matters_after_end = true;
       }
     }
     if (survey_.after_first == 0) {
       for (; at < size; ++at) {
-        if (bytes[at] == '\n') {
+        if (units[at] == '\n') {
           ++feeds_;
-        } else if (matters(bytes[at])) {
+        } else if (matters(units[at])) {
           survey_.matters_after_end = true;
           survey_.after_first = survey_.after_last = line();
           break;
@@ -352,16 +535,32 @@ class Surveyor {
     if (at == size) {
       return;
     }
-    feeds_ += feeds_in(bytes + at, size - at);
-    // The last byte that matters, looked for from the end: padding is short.
+    feeds_ += feeds_in(units, at);
+    // The last unit that matters, looked for from the end: padding is short.
     uint64_t feeds_after = 0;
     for (size_t i = size; i > at; --i) {
-      if (matters(bytes[i - 1])) {
+      if (matters(units[i - 1])) {
         survey_.after_last = std::max(survey_.after_last, line() - feeds_after);
         return;
       }
-      feeds_after += bytes[i - 1] == '\n' ? 1 : 0;
+      feeds_after += units[i - 1] == '\n' ? 1 : 0;
     }
+  }
+
+  /// Line feeds in the units from `at` on, the whole chunks through the
+  /// kernel.
+  template <class Units>
+  uint64_t feeds_in(const Units& units, size_t at) const {
+    uint64_t feeds = 0;
+    while (at < units.size()) {
+      const FeedCount count = units.count(at, FeedStop::end_of_text, kernel_);
+      feeds += count.feeds;
+      at += count.consumed;
+      for (const size_t stop = std::min(units.size(), at + Units::CHUNK); at < stop; ++at) {
+        feeds += units[at] == '\n' ? 1 : 0;
+      }
+    }
+    return feeds;
   }
 
   RawSurvey survey_;
@@ -373,7 +572,8 @@ class Surveyor {
   bool line_has_text_ = false;
   bool text_ended_ = false;
   bool on_end_line_ = true;
-  int last_byte_ = NO_BYTE;
+  int last_unit_ = NO_UNIT;
+  std::optional<char> odd_byte_;  // UTF-16: the first byte of a unit split between reads
 };
 
 /// A UTF-16 text's characters, as UTF-8 bytes that the survey reads as it
@@ -398,14 +598,8 @@ class WideText {
       // goes past the decoder, so that a big file is checked at counting
       // speed.
       if (decoder_.idle()) {
-        const size_t run_end = plain_run_end(bytes, i, size);
+        const size_t run_end = take_plain_run(bytes, i, size);
         if (run_end > i) {
-          const size_t at = text_.size();
-          text_.resize(at + (run_end - i) / 2);
-          const size_t low = decoder_.encoding() == TextEncoding::utf16_le ? 0 : 1;
-          for (size_t unit = i; unit < run_end; unit += 2) {
-            text_[at + (unit - i) / 2] = bytes[unit + low];
-          }
           i = run_end;
           continue;
         }
@@ -416,6 +610,10 @@ class WideText {
     }
     return text_;
   }
+
+  /// Nothing of a character open or waiting, and the byte order mark
+  /// passed: the next byte starts a code unit.
+  bool idle() const { return to_skip_ == 0 && decoder_.idle(); }
 
   std::string_view finish() {
     text_.clear();
@@ -436,7 +634,7 @@ class WideText {
           // A byte no UTF-8 character holds: one character that is not
           // well-formed, as the screen's '?' is, and never a U+FFFD the
           // file might hold itself.
-          text_ += '\xFF';
+          text_ += Surveyor::NOT_A_CHARACTER;
           break;
         case DecodedKind::character:
           append_utf8(text_, decoded.code);
@@ -445,31 +643,38 @@ class WideText {
     }
   }
 
-  /// The end of the run of whole units from `at` that are ASCII characters
-  /// with no rule of their own (a carriage return is dropped, a Ctrl-Z ends
-  /// the text). Whole blocks are judged without a branch per unit.
-  size_t plain_run_end(const char* bytes, size_t at, size_t size) const {
-    const bool little_end = decoder_.encoding() == TextEncoding::utf16_le;
-    const size_t low = little_end ? 0 : 1;
+  /// Whether the unit of these bytes is an ASCII character with no rule of
+  /// its own (a carriage return is dropped, a Ctrl-Z ends the text).
+  static bool plain(uint8_t low_byte, uint8_t high_byte) {
+    return high_byte == 0 && low_byte < 0x80 && low_byte != 0x0D && low_byte != 0x1A;
+  }
+
+  /// Appends the characters of the run of plain units from `at`, and
+  /// returns where it ends. Whole blocks are judged and copied without a
+  /// branch per unit.
+  size_t take_plain_run(const char* bytes, size_t at, size_t size) {
+    const size_t low = decoder_.encoding() == TextEncoding::utf16_le ? 0 : 1;
     constexpr size_t BLOCK = 64;
+    char characters[BLOCK / 2];
     while (at + BLOCK <= size) {
-      bool plain = true;
+      bool all_plain = true;
       for (size_t i = 0; i < BLOCK; i += 2) {
         const auto low_byte = static_cast<uint8_t>(bytes[at + i + low]);
-        const auto high_byte = static_cast<uint8_t>(bytes[at + i + 1 - low]);
-        plain &= high_byte == 0 && low_byte < 0x80 && low_byte != 0x0D && low_byte != 0x1A;
+        all_plain &= plain(low_byte, static_cast<uint8_t>(bytes[at + i + 1 - low]));
+        characters[i / 2] = static_cast<char>(low_byte);
       }
-      if (!plain) {
+      if (!all_plain) {
         break;
       }
+      text_.append(characters, BLOCK / 2);
       at += BLOCK;
     }
     for (; at + 1 < size; at += 2) {
       const auto low_byte = static_cast<uint8_t>(bytes[at + low]);
-      const auto high_byte = static_cast<uint8_t>(bytes[at + 1 - low]);
-      if (high_byte != 0 || low_byte >= 0x80 || low_byte == 0x0D || low_byte == 0x1A) {
+      if (!plain(low_byte, static_cast<uint8_t>(bytes[at + 1 - low]))) {
         break;
       }
+      text_ += static_cast<char>(low_byte);
     }
     return at;
   }
@@ -510,12 +715,18 @@ RawSurvey survey_raw(TaglineFile& file) {
       survey.read_failed = read.failed();
       return survey;
     }
-    if (wide_text) {
-      const std::string_view text = wide_text->take(block.get(), read.size);
-      surveyor.take(text.data(), text.size());
-    } else {
+    if (!wide_text) {
       surveyor.take(block.get(), read.size);
+      continue;
     }
+    // Once its lines are only counted, a UTF-16 text goes to the survey as
+    // it stands: the units that count are found without decoding.
+    if (wide_text->idle() && surveyor.counting_only()) {
+      surveyor.take_wide(block.get(), read.size, encoding);
+      continue;
+    }
+    const std::string_view text = wide_text->take(block.get(), read.size);
+    surveyor.take(text.data(), text.size());
   }
 }
 
@@ -607,6 +818,171 @@ class FaultSink {
   LineCheckSummary& summary_;
 };
 
+/// What one line read is, as the line it belongs to sees it.
+struct LineRead {
+  size_t length = 0;
+  bool ends_line = false;
+  /// The read counts as one (a line feed ends it, or it is full), so that
+  /// a pick can land on it.
+  bool counted = false;
+  size_t shown = 0;  // characters of the tagline it shows
+  const void* nul = nullptr;
+  bool shows = false;
+};
+
+LineRead describe_read(const LineBuffer& buffer, size_t length, uint64_t read_number) {
+  LineRead read;
+  read.length = length;
+  read.ends_line = buffer[length - 1] == '\n';
+  read.counted = read.ends_line || length == LINE_READ_LIMIT;
+  read.shown = trimmed_tagline(buffer).size();
+  read.nul = std::memchr(buffer.data(), '\0', length);
+  read.shows = read.counted && read_number <= RANDOM_MAX && read.shown <= TAGLINE_LIMIT;
+  return read;
+}
+
+/// Adds a line read to the line it is a piece of.
+void add_read(OpenLine& line, const LineRead& read, const LineBuffer& buffer,
+              uint64_t read_number) {
+  if (line.reads == 0) {
+    line.first_read = read_number;
+  } else {
+    line.earlier_piece_shows = line.earlier_piece_shows || line.last_shows;
+  }
+  if (read.nul && line.nul_at == 0) {
+    line.nul_at = line.characters + 1 +
+                  static_cast<uint64_t>(static_cast<const char*>(read.nul) - buffer.data());
+  }
+  line.characters += read.length - (read.ends_line ? 1 : 0);
+  ++line.reads;
+  line.last_shows = read.shows;
+  line.last_has_nul = read.nul != nullptr;
+  line.last_counted = read.counted;
+  line.last_shown = read.shown;
+}
+
+/// Says what is wrong with each line of a surveyed file, in the order of
+/// the lines: a line within reach once its reads are done, then the lines
+/// past the reach and those after the Ctrl-Z, a run of them at a time.
+class LineReporter {
+ public:
+  LineReporter(const RawSurvey& survey, TextEncoding encoding, FaultSink& sink)
+      : survey_(survey), encoding_(encoding), sink_(sink) {
+    end_of_text_.kind = LineFaultKind::end_of_text;
+    end_of_text_.line = end_of_text_.end_of_text_line = survey.end_of_text_line;
+  }
+
+  /// A line whose reads are all taken: the most severe of what its reads
+  /// make of it and how its characters look.
+  void finish_line(const OpenLine& line) {
+    if (survey_.matters_after_end && line.number == survey_.end_of_text_line) {
+      sink_.emit(end_of_text_);
+      end_of_text_reported_ = true;
+      return;
+    }
+    if (std::optional<LineFault> fault = diagnose(line)) {
+      sink_.emit(*fault);
+      return;
+    }
+    report_look(line);
+  }
+
+  /// The end of the reads: `line` is the first line past the reach when
+  /// text is left, or the last line read, which may lack its line feed.
+  void finish_text(const OpenLine& line, bool text_left) {
+    if (text_left) {
+      LineFault beyond;
+      beyond.kind = LineFaultKind::beyond_reach;
+      uint64_t last = survey_.text_lines;
+      if (survey_.matters_after_end && last >= survey_.end_of_text_line) {
+        last = survey_.end_of_text_line - 1;
+      }
+      sink_.emit_run(line.number, last, beyond);
+    } else if (line.reads > 0) {
+      finish_line(line);
+    }
+    if (survey_.matters_after_end && !end_of_text_reported_) {
+      sink_.emit(end_of_text_);  // the Ctrl-Z stands first on its line, or past the reach
+    }
+    if (survey_.after_first != 0) {
+      LineFault after;
+      after.kind = LineFaultKind::after_end_of_text;
+      after.end_of_text_line = survey_.end_of_text_line;
+      sink_.emit_run(survey_.after_first, survey_.after_last, after);
+    }
+  }
+
+ private:
+  /// The line's look, when the survey found one that will not show as
+  /// written.
+  void report_look(const OpenLine& line) {
+    const auto& looks = survey_.looks;
+    while (next_look_ < looks.size() && looks[next_look_].first < line.number) {
+      ++next_look_;
+    }
+    if (next_look_ == looks.size() || looks[next_look_].first != line.number) {
+      return;
+    }
+    const CharacterLook& look = looks[next_look_].second;
+    LineFault fault;
+    fault.line = line.number;
+    fault.kind = fault_kind(look.kind);
+    if (fault.kind == LineFaultKind::not_utf8 &&
+        (encoding_ == TextEncoding::utf16_le || encoding_ == TextEncoding::utf16_be)) {
+      fault.kind = LineFaultKind::not_utf16;
+    }
+    fault.characters = line.characters;
+    fault.column = look.column;
+    fault.code = look.code;
+    sink_.emit(fault);
+  }
+
+  const RawSurvey& survey_;
+  TextEncoding encoding_;
+  FaultSink& sink_;
+  LineFault end_of_text_;
+  bool end_of_text_reported_ = false;
+  size_t next_look_ = 0;
+};
+
+/// Where the line reads within reach stopped.
+struct ReadsEnd {
+  OpenLine line;  // the first line past the reach, or the last one read
+  bool text_left = true;
+};
+
+/// Reads the lines a pick can reach as a draw reads them, and has each
+/// reported as it ends; the tally of taglines that show goes to `summary`.
+ReadsEnd read_within_reach(TaglineFile& file, LineReporter& reporter, const FaultSink& sink,
+                           LineCheckSummary& summary) {
+  restart_text(file);
+  LineBuffer buffer{};
+  uint64_t read_number = 0;
+  ReadsEnd end;
+  OpenLine& line = end.line;
+  while (!sink.stopped()) {
+    const size_t length = take_line_read(file, buffer);
+    if (length == 0) {
+      end.text_left = false;
+      break;
+    }
+    ++read_number;
+    const LineRead read = describe_read(buffer, length, read_number);
+    summary.taglines += read.shows ? 1 : 0;
+    add_read(line, read, buffer, read_number);
+    if (read.ends_line) {
+      reporter.finish_line(line);
+      line = OpenLine{.number = line.number + 1};
+      // Every line from here on starts past the reach of picks: they are
+      // counted, not read.
+      if (read_number >= RANDOM_MAX) {
+        break;
+      }
+    }
+  }
+  return end;
+}
+
 }  // namespace
 
 LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
@@ -623,85 +999,8 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
     return summary;
   }
   FaultSink sink(report, summary);
-
-  LineFault end_of_text;
-  end_of_text.kind = LineFaultKind::end_of_text;
-  end_of_text.line = end_of_text.end_of_text_line = survey.end_of_text_line;
-  bool end_of_text_reported = false;
-  size_t next_look = 0;
-  auto finish = [&](const OpenLine& line) {
-    if (survey.matters_after_end && line.number == survey.end_of_text_line) {
-      sink.emit(end_of_text);
-      end_of_text_reported = true;
-      return;
-    }
-    if (std::optional<LineFault> fault = diagnose(line)) {
-      sink.emit(*fault);
-      return;
-    }
-    while (next_look < survey.looks.size() && survey.looks[next_look].first < line.number) {
-      ++next_look;
-    }
-    if (next_look < survey.looks.size() && survey.looks[next_look].first == line.number) {
-      const CharacterLook& look = survey.looks[next_look].second;
-      LineFault fault;
-      fault.line = line.number;
-      fault.kind = fault_kind(look.kind);
-      if (fault.kind == LineFaultKind::not_utf8 && (summary.encoding == TextEncoding::utf16_le ||
-                                                    summary.encoding == TextEncoding::utf16_be)) {
-        fault.kind = LineFaultKind::not_utf16;
-      }
-      fault.characters = line.characters;
-      fault.column = look.column;
-      fault.code = look.code;
-      sink.emit(fault);
-    }
-  };
-
-  restart_text(file);
-  LineBuffer buffer{};
-  uint64_t read_number = 0;
-  OpenLine line;
-  bool text_left = true;
-  while (!sink.stopped()) {
-    const size_t length = take_line_read(file, buffer);
-    if (length == 0) {
-      text_left = false;
-      break;
-    }
-    ++read_number;
-    const bool ends_line = buffer[length - 1] == '\n';
-    const bool counted = ends_line || length == LINE_READ_LIMIT;
-    const size_t shown = trimmed_tagline(buffer).size();
-    const void* nul = std::memchr(buffer.data(), '\0', length);
-    const bool shows = counted && read_number <= RANDOM_MAX && shown <= TAGLINE_LIMIT;
-    summary.taglines += shows ? 1 : 0;
-
-    if (line.reads == 0) {
-      line.first_read = read_number;
-    } else {
-      line.earlier_piece_shows = line.earlier_piece_shows || line.last_shows;
-    }
-    if (nul && line.nul_at == 0) {
-      line.nul_at = line.characters + 1 +
-                    static_cast<uint64_t>(static_cast<const char*>(nul) - buffer.data());
-    }
-    line.characters += length - (ends_line ? 1 : 0);
-    ++line.reads;
-    line.last_shows = shows;
-    line.last_has_nul = nul != nullptr;
-    line.last_counted = counted;
-    line.last_shown = shown;
-    if (ends_line) {
-      finish(line);
-      line = OpenLine{.number = line.number + 1};
-      // Every line from here on starts past the reach of picks: they are
-      // counted, not read.
-      if (read_number >= RANDOM_MAX) {
-        break;
-      }
-    }
-  }
+  LineReporter reporter(survey, summary.encoding, sink);
+  const ReadsEnd end = read_within_reach(file, reporter, sink, summary);
   if (sink.stopped()) {
     return summary;
   }
@@ -710,26 +1009,7 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
     summary.read_failed = true;
     return summary;
   }
-  if (text_left) {
-    LineFault beyond;
-    beyond.kind = LineFaultKind::beyond_reach;
-    uint64_t last = survey.text_lines;
-    if (survey.matters_after_end && last >= survey.end_of_text_line) {
-      last = survey.end_of_text_line - 1;
-    }
-    sink.emit_run(line.number, last, beyond);
-  } else if (line.reads > 0) {
-    finish(line);
-  }
-  if (survey.matters_after_end && !end_of_text_reported) {
-    sink.emit(end_of_text);  // the Ctrl-Z stands first on its line, or past the reach
-  }
-  if (survey.after_first != 0) {
-    LineFault after;
-    after.kind = LineFaultKind::after_end_of_text;
-    after.end_of_text_line = survey.end_of_text_line;
-    sink.emit_run(survey.after_first, survey.after_last, after);
-  }
+  reporter.finish_text(end.line, end.text_left);
   return summary;
 }
 

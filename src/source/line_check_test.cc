@@ -229,6 +229,12 @@ TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
        1,
        TextEncoding::utf8},
       {"byte order mark", "\xEF\xBB\xBF" + chars(72) + "\n", {}, 1, 1, TextEncoding::utf8},
+      {"spaces and a no-break space are blank, a letter among them is not",
+       "\xEF\xBB\xBF  \xC2\xA0 \n x \n \xC2\xA0x\n",
+       {"1 blank 4"},
+       3,
+       3,
+       TextEncoding::utf8},
   };
   for (const CheckCase& c : cases) {
     for (size_t block_size : {size_t{1}, size_t{3}, size_t{64}, size_t{100}, BLOCK_SIZE}) {
@@ -377,6 +383,62 @@ TEST(CheckLinesTest, ACtrlZPastTheReachInUtf16) {
   }
 }
 
+// Past the reach a UTF-16 text is counted by its code units as they stand:
+// only whole units are line feeds and Ctrl-Z, wherever the reads cut them,
+// and what the decoder makes of the end (a lone byte, a lone surrogate, a
+// carriage return it drops) counts as before.
+TEST(CheckLinesTest, Utf16PastTheReachCountsWholeUnits) {
+  std::u16string past_reach;
+  for (int i = 0; i < 32770; ++i) {
+    past_reach += u"x\r\n";
+  }
+  // The first of the lines past the reach, then the tail.
+  const std::string beyond = "32768+";
+  const struct {
+    const char* name;
+    std::u16string tail;
+    std::string odd_byte;  // after the units
+    std::vector<std::string> faults;
+    uint64_t lines;
+  } cases[] = {
+      {"units that hold the bytes 0A and 1A",
+       u"\u0A00\u010A\u1A00\u011A\u0A0A\u1A1A\n\u0A1A\n",
+       "",
+       {beyond + "4 beyond_reach"},
+       32772},
+      {"a Ctrl-Z among them",
+       u"\u0A00y\x1A\u010A\n\u1A00z\n",
+       "",
+       {beyond + "2 beyond_reach", "32771 end_of_text", "32772 after_end_of_text of 32771"},
+       32772},
+      {"only padding after the Ctrl-Z",
+       u"y\n\x1A\r\n\x1A\x1A\n",
+       "",
+       {beyond + "3 beyond_reach"},
+       32773},
+      {"a carriage return at the end is dropped", u"y\n\r", "", {beyond + "3 beyond_reach"}, 32771},
+      {"a lone byte at the end is a character", u"y\n", "z", {beyond + "4 beyond_reach"}, 32772},
+      {"a lone byte after the Ctrl-Z matters",
+       u"\x1A\n\n",
+       "z",
+       {beyond + "2 beyond_reach", "32771 end_of_text", "32773 after_end_of_text of 32771"},
+       32773},
+      {"a lone high surrogate at the end", u"y\n\xD800", "", {beyond + "4 beyond_reach"}, 32772},
+  };
+  for (const auto& c : cases) {
+    for (const TextEncoding encoding : {TextEncoding::utf16_le, TextEncoding::utf16_be}) {
+      for (size_t block_size : {size_t{7}, size_t{64}, size_t{4097}, BLOCK_SIZE}) {
+        SCOPED_TRACE(std::string(c.name) + (encoding == TextEncoding::utf16_le ? ", LE" : ", BE") +
+                     ", blocks of " + std::to_string(block_size));
+        const Checked checked =
+            check_text(utf16(past_reach + c.tail, encoding) + c.odd_byte, block_size);
+        EXPECT_EQ(checked.faults, c.faults);
+        EXPECT_EQ(checked.summary.lines, c.lines);
+      }
+    }
+  }
+}
+
 // What a file read as code page 437 suggests instead, wherever its blocks
 // cut it and whether the telling bytes stand within reach or past it.
 TEST(CheckLinesTest, HintsAtAnotherEncoding) {
@@ -398,14 +460,39 @@ TEST(CheckLinesTest, HintsAtAnotherEncoding) {
       {"an apostrophe between capitals", "M\x92RSK\n", EncodingHint::none},
       {"an apostrophe at the end of a word", "dogs\x92 \n", EncodingHint::none},
       {"plain ASCII", "one\ntwo\n", EncodingHint::none},
+      {"UTF-8 in chunk after chunk past the reach",
+       past_reach + repeated(300, "caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 ok \xF0\x9F\x98\x80\n"),
+       EncodingHint::utf8_later},
+      {"then code page 437 far on",
+       past_reach + repeated(300, "caf\xC3\xA9 na\xC3\xAFve\n") + "caf\x82\n" + past_reach,
+       EncodingHint::none},
+      {"a carriage return inside a character is dropped",
+       past_reach + repeated(300, "caf\xC3\r\xA9\r\n"), EncodingHint::utf8_later},
+      {"a character cut by a line feed past the reach",
+       past_reach + repeated(300, "caf\xC3\xA9\n") + "\xC3\n\xA9" + past_reach, EncodingHint::none},
+      {"an apostrophe of Windows-1252 past the reach",
+       past_reach + repeated(300, "caf\xC3\xA9\n") + "it\x92s\n", EncodingHint::windows_1252},
   };
   for (const auto& c : cases) {
-    for (size_t block_size : {size_t{1}, size_t{3}, size_t{100}, BLOCK_SIZE}) {
+    for (size_t block_size : {size_t{1}, size_t{3}, size_t{100}, size_t{4099}, BLOCK_SIZE}) {
       SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block_size));
       const Checked checked = check_text(c.text, block_size);
       EXPECT_EQ(checked.summary.encoding, TextEncoding::cp437);
       EXPECT_EQ(checked.summary.hint, c.hint);
     }
+  }
+}
+
+// Past the reach a block read while the text may still be UTF-8 is watched
+// to its end: an apostrophe of Windows-1252 after the first byte that is no
+// UTF-8 is still seen, wherever the chunks of the count fall.
+TEST(CheckLinesTest, AnApostropheAfterTheFirstByteThatIsNoUtf8) {
+  const std::string past_reach = repeated(33000, "x\n");
+  for (size_t shift = 0; shift < 70; shift += 7) {
+    SCOPED_TRACE(shift);
+    const Checked checked = check_text(past_reach + chars(shift) + "caf\xC3\xA9 \x82\n" +
+                                       repeated(20, chars(50) + "\n") + "it\x92s\n");
+    EXPECT_EQ(checked.summary.hint, EncodingHint::windows_1252);
   }
 }
 

@@ -20,97 +20,15 @@ bool is_low_surrogate(uint32_t unit) {
 
 }  // namespace
 
-void TextDecoder::put(DecodedKind kind, char32_t code) {
-  DecodedCharacter& decoded = queue_[waiting_++];
-  decoded.kind = kind;
-  decoded.code = code;
-  if (kind != DecodedKind::character) {
-    decoded.shown = '?';
-  } else if (encoding_ == TextEncoding::cp437) {
-    decoded.shown = static_cast<uint8_t>(code);
-  } else {
-    decoded.shown = cp437_from_code_point(code);
-  }
-}
-
-bool TextDecoder::next(DecodedCharacter& decoded) {
-  if (waiting_ == 0) {
-    return false;
-  }
-  decoded = queue_[0];
-  queue_[0] = queue_[1];
-  --waiting_;
-  return true;
-}
-
-void TextDecoder::feed(uint8_t byte) {
-  switch (encoding_) {
-    case TextEncoding::cp437:
-      if (byte == static_cast<uint8_t>(END_OF_TEXT)) {
-        put(DecodedKind::end_of_text, 0);
-      } else if (byte != static_cast<uint8_t>(CARRIAGE_RETURN)) {
-        put(DecodedKind::character, byte);
-      }
-      return;
-    case TextEncoding::utf8:
-      feed_utf8(byte);
-      return;
-    case TextEncoding::utf16_le:
-    case TextEncoding::utf16_be:
-      if (!has_byte_) {
-        has_byte_ = true;
-        byte_ = byte;
-        return;
-      }
-      has_byte_ = false;
-      feed_unit(encoding_ == TextEncoding::utf16_le ? static_cast<uint16_t>(byte_ | byte << 8)
-                                                    : static_cast<uint16_t>(byte_ << 8 | byte));
-      return;
-  }
-}
-
-void TextDecoder::start_utf8(uint8_t byte) {
-  if (byte == static_cast<uint8_t>(END_OF_TEXT)) {
-    put(DecodedKind::end_of_text, 0);
+void TextDecoder::feed_wide(uint8_t byte) {
+  if (!has_byte_) {
+    has_byte_ = true;
+    byte_ = byte;
     return;
   }
-  const Utf8Lead lead = utf8_lead(byte);
-  if (lead.length == 1) {
-    put(DecodedKind::character, byte);
-  } else if (lead.length == 0) {
-    put(DecodedKind::ill_formed, 0);
-  } else {
-    code_ = byte & (0x7Fu >> lead.length);
-    open_ = static_cast<uint8_t>(lead.length - 1);
-    low_ = lead.second_low;
-    high_ = lead.second_high;
-  }
-}
-
-void TextDecoder::feed_utf8(uint8_t byte) {
-  if (byte == static_cast<uint8_t>(CARRIAGE_RETURN)) {
-    return;
-  }
-  if (open_ == 0) {
-    start_utf8(byte);
-    return;
-  }
-  if (byte >= low_ && byte <= high_) {
-    code_ = code_ << 6 | (byte & 0x3Fu);
-    low_ = 0x80;
-    high_ = 0xBF;
-    if (--open_ == 0) {
-      put(DecodedKind::character, code_);
-    }
-    return;
-  }
-  // The character was cut: its bytes so far are one '?', and this byte
-  // starts afresh.
-  open_ = 0;
-  low_ = 0x80;
-  high_ = 0xBF;
-  put(DecodedKind::ill_formed, 0);
-  start_utf8(byte);
+  has_byte_ = false;
+  feed_unit(encoding_ == TextEncoding::utf16_le ? static_cast<uint16_t>(byte_ | byte << 8)
+                                                : static_cast<uint16_t>(byte_ << 8 | byte));
 }
 
 void TextDecoder::feed_unit(uint16_t unit) {
@@ -123,7 +41,7 @@ void TextDecoder::feed_unit(uint16_t unit) {
       put(DecodedKind::character, 0x10000 + ((code_ - 0xD800) << 10) + (unit - 0xDC00u));
       return;
     }
-    put(DecodedKind::ill_formed, 0);
+    put(DecodedKind::ill_formed, code_);
   }
   if (unit == UTF16_END_OF_TEXT) {
     put(DecodedKind::end_of_text, 0);
@@ -131,7 +49,7 @@ void TextDecoder::feed_unit(uint16_t unit) {
     code_ = unit;
     open_ = 1;
   } else if (is_low_surrogate(unit)) {
-    put(DecodedKind::ill_formed, 0);
+    put(DecodedKind::ill_formed, unit);
   } else {
     put(DecodedKind::character, unit);
   }
@@ -142,11 +60,11 @@ void TextDecoder::finish() {
     open_ = 0;
     low_ = 0x80;
     high_ = 0xBF;
-    put(DecodedKind::ill_formed, 0);
+    put(DecodedKind::ill_formed, encoding_ == TextEncoding::utf8 ? lead_ : code_);
   }
   if (has_byte_) {
     has_byte_ = false;
-    put(DecodedKind::ill_formed, 0);
+    put(DecodedKind::ill_formed, byte_);
   }
 }
 

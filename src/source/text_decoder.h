@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "source/text_encoding.h"
 
 namespace quiplet {
@@ -26,8 +28,10 @@ enum class DecodedKind {
 
 struct DecodedCharacter {
   DecodedKind kind = DecodedKind::character;
-  /// The Unicode character; in code page 437 the byte itself. Unused for
-  /// the other kinds.
+  /// The Unicode character; in code page 437 the byte itself. For bytes
+  /// that are not one, the first of them (in UTF-16 the lone unit, or the
+  /// lone byte at the end), as the check names them; unused at the end of
+  /// the text.
   char32_t code = 0;
   /// The code-page-437 byte the screen shows: the byte itself in code page
   /// 437, '?' for ill-formed bytes and for a character the PC has no glyph
@@ -64,6 +68,7 @@ class TextDecoder {
  private:
   void feed_utf8(uint8_t byte);
   void start_utf8(uint8_t byte);
+  void feed_wide(uint8_t byte);
   void feed_unit(uint16_t unit);
   void put(DecodedKind kind, char32_t code);
 
@@ -74,6 +79,7 @@ class TextDecoder {
   // still needs (`open_`) and the range the next must lie in; in UTF-16 a
   // high surrogate waiting for its low one (`open_` 1).
   char32_t code_ = 0;
+  uint8_t lead_ = 0;  // UTF-8: the lead byte of the character being put together
   uint8_t open_ = 0;
   uint8_t low_ = 0x80;
   uint8_t high_ = 0xBF;
@@ -81,6 +87,96 @@ class TextDecoder {
   bool has_byte_ = false;
   uint8_t byte_ = 0;
 };
+
+// The steps a byte of UTF-8 or code page 437 takes are defined here, so that
+// the loops that feed the decoder byte by byte have them inline.
+
+inline void TextDecoder::put(DecodedKind kind, char32_t code) {
+  DecodedCharacter& decoded = queue_[waiting_++];
+  decoded.kind = kind;
+  decoded.code = code;
+  if (kind != DecodedKind::character) {
+    decoded.shown = '?';
+  } else if (encoding_ == TextEncoding::cp437) {
+    decoded.shown = static_cast<uint8_t>(code);
+  } else {
+    decoded.shown = cp437_from_code_point(code);
+  }
+}
+
+inline bool TextDecoder::next(DecodedCharacter& decoded) {
+  if (waiting_ == 0) {
+    return false;
+  }
+  decoded = queue_[0];
+  queue_[0] = queue_[1];
+  --waiting_;
+  return true;
+}
+
+inline void TextDecoder::feed(uint8_t byte) {
+  switch (encoding_) {
+    case TextEncoding::cp437:
+      if (byte == static_cast<uint8_t>(END_OF_TEXT)) {
+        put(DecodedKind::end_of_text, 0);
+      } else if (byte != static_cast<uint8_t>(CARRIAGE_RETURN)) {
+        put(DecodedKind::character, byte);
+      }
+      return;
+    case TextEncoding::utf8:
+      feed_utf8(byte);
+      return;
+    case TextEncoding::utf16_le:
+    case TextEncoding::utf16_be:
+      feed_wide(byte);
+      return;
+  }
+}
+
+inline void TextDecoder::start_utf8(uint8_t byte) {
+  if (byte == static_cast<uint8_t>(END_OF_TEXT)) {
+    put(DecodedKind::end_of_text, 0);
+    return;
+  }
+  const Utf8Lead lead = utf8_lead(byte);
+  if (lead.length == 1) {
+    put(DecodedKind::character, byte);
+  } else if (lead.length == 0) {
+    put(DecodedKind::ill_formed, byte);
+  } else {
+    lead_ = byte;
+    code_ = byte & (0x7Fu >> lead.length);
+    open_ = static_cast<uint8_t>(lead.length - 1);
+    low_ = lead.second_low;
+    high_ = lead.second_high;
+  }
+}
+
+inline void TextDecoder::feed_utf8(uint8_t byte) {
+  if (byte == static_cast<uint8_t>(CARRIAGE_RETURN)) {
+    return;
+  }
+  if (open_ == 0) {
+    start_utf8(byte);
+    return;
+  }
+  if (byte >= low_ && byte <= high_) {
+    code_ = code_ << 6 | (byte & 0x3Fu);
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (--open_ == 0) {
+      put(DecodedKind::character, code_);
+    }
+    return;
+  }
+  // The character was cut: its bytes so far are one '?', and this byte
+  // starts afresh.
+  open_ = 0;
+  low_ = 0x80;
+  high_ = 0xBF;
+  put(DecodedKind::ill_formed, lead_);
+  start_utf8(byte);
+}
 
 /// One step of decoding a piece of raw text held whole (a line, say), as the
 /// scanner decodes it: the first character of `bytes`, carriage returns

@@ -135,8 +135,9 @@ TEST(TextDecoderTest, CodePage437BytesStandAsTheyAre) {
   expect_shown(cases, std::size(cases), TextEncoding::cp437);
 }
 
-// What --check needs to name a character: its code and whether the screen
-// has anything but '?' for it.
+// What --check needs to name a character: its code (for bytes that are
+// not one, the first of them) and whether the screen has anything but '?'
+// for it.
 TEST(TextDecoderTest, TellsCharactersWithoutGlyphFromIllFormedBytes) {
   struct Named {
     std::string bytes;
@@ -152,11 +153,13 @@ TEST(TextDecoderTest, TellsCharactersWithoutGlyphFromIllFormedBytes) {
       {"\xE2\x80\x9C", DecodedKind::character, U'“', false, 3},
       {"\x82"
        "a",
-       DecodedKind::ill_formed, 0, false, 1},
+       DecodedKind::ill_formed, 0x82, false, 1},
       {"\xE2\x82"
        "a",
-       DecodedKind::ill_formed, 0, false, 2},
+       DecodedKind::ill_formed, 0xE2, false, 2},
       {"\xC3\r\r\xA9", DecodedKind::character, U'é', false, 4},
+      {"\xE2\x82", DecodedKind::ill_formed, 0xE2, false, 2},
+      {"\xF5", DecodedKind::ill_formed, 0xF5, false, 1},
       {"\x1A", DecodedKind::end_of_text, 0, false, 1},
   };
   for (const Named& c : cases) {
@@ -164,7 +167,7 @@ TEST(TextDecoderTest, TellsCharactersWithoutGlyphFromIllFormedBytes) {
     DecodeStep step = decode_character(c.bytes, TextEncoding::utf8);
     ASSERT_TRUE(step.found);
     EXPECT_EQ(step.decoded.kind, c.kind);
-    if (c.kind == DecodedKind::character) {
+    if (c.kind != DecodedKind::end_of_text) {
       EXPECT_EQ(step.decoded.code, c.code);
     }
     EXPECT_EQ(without_glyph(step.decoded, TextEncoding::utf8), c.without_glyph);

@@ -7,6 +7,11 @@
 
 namespace quiplet {
 
+/// Dropped wherever it stands in the text, even inside a character.
+constexpr char CARRIAGE_RETURN = '\r';
+/// Ends the text, as DOS tools wrote it after the last line.
+constexpr char END_OF_TEXT = '\x1A';
+
 enum class TextEncoding {
   cp437,     // one byte is one character
   utf8,      // a character is a lead byte and the continuation bytes after it

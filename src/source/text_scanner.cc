@@ -296,26 +296,50 @@ size_t take_cp437_read(TaglineFile& file, LineBuffer& line) {
   return length;
 }
 
+bool is_printable_ascii(uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x7E;
+}
+
+/// Printable ASCII shows as itself: while no character is open in the
+/// decoder it is taken straight from the block, a byte in UTF-8 and a unit
+/// whose high byte is 0 in UTF-16, so that the check's many reads go at the
+/// speed of a code-page-437 file's. Returns the line's new length.
+size_t take_printable_ascii(TextScanner& scanner, LineBuffer& line, size_t length) {
+  const char* bytes = block_data(scanner);
+  switch (scanner.decoder.encoding()) {
+    case TextEncoding::utf8:
+      while (length < LINE_READ_LIMIT && scanner.position < scanner.end &&
+             is_printable_ascii(static_cast<uint8_t>(bytes[scanner.position]))) {
+        line[length++] = bytes[scanner.position++];
+      }
+      break;
+    case TextEncoding::utf16_le:
+    case TextEncoding::utf16_be: {
+      // An idle decoder stands at the start of a code unit.
+      const size_t low = scanner.decoder.encoding() == TextEncoding::utf16_le ? 0 : 1;
+      while (length < LINE_READ_LIMIT && scanner.end - scanner.position >= 2 &&
+             bytes[scanner.position + 1 - low] == 0 &&
+             is_printable_ascii(static_cast<uint8_t>(bytes[scanner.position + low]))) {
+        line[length++] = bytes[scanner.position + low];
+        scanner.position += 2;
+      }
+      break;
+    }
+    case TextEncoding::cp437:
+      break;
+  }
+  return length;
+}
+
 /// A line read of a UTF-8 or UTF-16 file: each character becomes one
 /// code-page-437 byte once its last byte has been seen.
 size_t take_decoded_read(TaglineFile& file, LineBuffer& line) {
   TextScanner& scanner = file.scanner;
-  const bool utf8 = scanner.decoder.encoding() == TextEncoding::utf8;
   size_t length = 0;
   DecodedCharacter decoded;
   for (;;) {
-    // Printable ASCII in UTF-8 shows as itself: while no character is open
-    // in the decoder it is taken straight from the block, so that the
-    // check's many reads go at the speed of a code-page-437 file's.
-    if (utf8 && scanner.decoder.idle()) {
-      while (length < LINE_READ_LIMIT && scanner.position < scanner.end) {
-        const auto byte = static_cast<uint8_t>(block_data(scanner)[scanner.position]);
-        if (byte < 0x20 || byte > 0x7E) {
-          break;
-        }
-        line[length++] = static_cast<char>(byte);
-        ++scanner.position;
-      }
+    if (scanner.decoder.idle()) {
+      length = take_printable_ascii(scanner, line, length);
     }
     if (length >= LINE_READ_LIMIT || !next_character(file, decoded)) {
       break;

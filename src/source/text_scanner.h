@@ -31,8 +31,6 @@ constexpr size_t BLOCK_SIZE = 64 * 1024;
 /// touches few of the block's pages (every first touch of a page costs a
 /// fault), while a long scan soon reads whole blocks.
 constexpr size_t OPENING_READ = 16 * 1024;
-constexpr char CARRIAGE_RETURN = '\r';
-constexpr char END_OF_TEXT = '\x1A';
 
 /// One line read as a C string: up to 79 characters and the terminator.
 using LineBuffer = std::array<char, LINE_READ_LIMIT + 1>;
