@@ -174,6 +174,11 @@ class Surveyor {
   }
 
   void take(const char* bytes, size_t size) {
+    // The byte order mark is no text: a file of it alone holds no line.
+    const size_t mark = std::min(size, to_skip_);
+    to_skip_ -= mark;
+    bytes += mark;
+    size -= mark;
     if (size > 0) {
       last_byte_ = static_cast<unsigned char>(bytes[size - 1]);
     }
@@ -218,10 +223,6 @@ class Surveyor {
   /// the text's, the Ctrl-Z included.
   size_t take_text(const char* bytes, size_t size) {
     size_t at = 0;
-    while (at < size && to_skip_ > 0) {
-      --to_skip_;  // the byte order mark
-      ++at;
-    }
     while (at < size) {
       if (line() <= LOOKED_LINES) {
         if (take_looked_piece(bytes, size, at)) {

@@ -229,6 +229,7 @@ TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
        1,
        TextEncoding::utf8},
       {"byte order mark", "\xEF\xBB\xBF" + chars(72) + "\n", {}, 1, 1, TextEncoding::utf8},
+      {"a byte order mark alone is no line", "\xEF\xBB\xBF", {}, 0, 0, TextEncoding::utf8},
   };
   for (const CheckCase& c : cases) {
     for (size_t block_size : {size_t{1}, size_t{3}, size_t{64}, size_t{100}, BLOCK_SIZE}) {
