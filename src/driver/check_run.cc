@@ -158,12 +158,20 @@ constexpr GroupWords GROUP_WORDS[] = {
 };
 constexpr size_t GROUPS = std::size(GROUP_WORDS);
 
-std::string hint_words(EncodingHint hint) {
-  switch (hint) {
+std::string hint_words(const LineCheckSummary& summary) {
+  switch (summary.hint) {
     case EncodingHint::utf8_later:
       return "; later lines look like UTF-8: start the file with a byte order mark";
     case EncodingHint::windows_1252:
       return "; it looks like Windows-1252: " + std::string(CONVERT_FROM_WINDOWS_1252);
+    case EncodingHint::utf8_lines: {
+      const uint64_t others = summary.utf8_lines - 1;
+      std::string lines = others == 0 ? "line " + std::to_string(summary.utf8_line) + " looks"
+                                      : "lines " + std::to_string(summary.utf8_line) + " and " +
+                                            counted(others, "other") + " look";
+      return "; " + lines +
+             " like UTF-8: save the whole file as UTF-8 and start it with a byte order mark";
+    }
     case EncodingHint::none:
       break;
   }
@@ -203,7 +211,7 @@ class CheckReport {
     }
     write_line(": " + counted(summary.lines, "line") + ", " + counted(summary.taglines, "tagline") +
                " can show, read as " + std::string(encoding_name(summary.encoding)) +
-               hint_words(summary.hint));
+               hint_words(summary));
   }
 
  private:

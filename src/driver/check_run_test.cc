@@ -252,6 +252,14 @@ TEST(RunCheckTest, TheSummaryNamesTheEncodingAndHintsAtAnother) {
        1},
       {"a capital AE between capitals is code page 437", "M\x92RSK\n",
        "tags.txt: 1 line, 1 tagline can show, read as code page 437\n", 0},
+      {"a line of UTF-8 among code page 437", "caf\x82\nna\xC3\xAFve\n",
+       "tags.txt: 2 lines, 2 taglines can show, read as code page 437; line 2 looks like UTF-8: "
+       "save the whole file as UTF-8 and start it with a byte order mark\n",
+       1},
+      {"lines of UTF-8 among code page 437", "caf\xC3\xA9\ncaf\x82\nna\xC3\xAFve\nx\n\xC3\xA9\n",
+       "tags.txt: 5 lines, 5 taglines can show, read as code page 437; lines 1 and 2 others look "
+       "like UTF-8: save the whole file as UTF-8 and start it with a byte order mark\n",
+       1},
       {"UTF-8 read as such", "caf\xC3\xA9\n",
        "tags.txt: 1 line, 1 tagline can show, read as UTF-8\n", 0},
   };

@@ -44,6 +44,8 @@ struct RawSurvey {
   /// The lines within reach that will not show as written, in order.
   std::vector<std::pair<uint64_t, CharacterLook>> looks;
   EncodingHint hint = EncodingHint::none;
+  uint64_t utf8_line = 0;
+  uint64_t utf8_lines = 0;
   bool read_failed = false;
 };
 
@@ -73,9 +75,7 @@ class EncodingWatch {
     note_apostrophe(value);
     before_that_ = before_;
     before_ = value;
-    if (!ill_formed_) {
-      step(value);
-    }
+    step(value);
   }
 
   /// Any bytes of the text, in order. Runs of ASCII go eight bytes at a
@@ -105,12 +105,31 @@ class EncodingWatch {
     }
   }
 
+  /// A line within reach ends (its line feed taken): whether it was UTF-8
+  /// of its own is noted, and the next one is judged afresh.
+  void end_line(uint64_t line) {
+    if (!line_ill_formed_ && needed_ == 0 && line_multibyte_) {
+      first_utf8_line_ = first_utf8_line_ == 0 ? line : first_utf8_line_;
+      ++utf8_lines_;
+    }
+    ill_formed_ = ill_formed_ || needed_ > 0;
+    line_ill_formed_ = false;
+    line_multibyte_ = false;
+    needed_ = 0;
+  }
+
+  uint64_t first_utf8_line() const { return first_utf8_line_; }
+  uint64_t utf8_lines() const { return utf8_lines_; }
+
   /// What the text suggests, once all of it has been taken.
   EncodingHint hint() const {
     if (!ill_formed_ && needed_ == 0 && beyond_ascii_) {
       return EncodingHint::utf8_later;
     }
-    return windows_1252_ ? EncodingHint::windows_1252 : EncodingHint::none;
+    if (windows_1252_) {
+      return EncodingHint::windows_1252;
+    }
+    return utf8_lines_ > 0 ? EncodingHint::utf8_lines : EncodingHint::none;
   }
 
  private:
@@ -121,22 +140,30 @@ class EncodingWatch {
                                       is_lower_letter(next));
   }
 
-  /// One byte of a UTF-8 decoder that only tells well-formed from not.
+  void note_ill_formed() {
+    ill_formed_ = true;
+    line_ill_formed_ = true;
+  }
+
+  /// One byte of a UTF-8 decoder that only tells well-formed from not, for
+  /// the whole text and for the line in progress: after a byte that is not
+  /// UTF-8 the next one is judged afresh.
   void step(uint8_t value) {
     if (value == static_cast<uint8_t>(CARRIAGE_RETURN)) {
       return;  // dropped wherever it stands, even inside a character
     }
     if (needed_ > 0) {
-      if (value < lower_ || value > upper_) {
-        ill_formed_ = true;
+      if (value >= lower_ && value <= upper_) {
+        lower_ = 0x80;
+        upper_ = 0xBF;
+        if (--needed_ == 0) {
+          beyond_ascii_ = true;
+          line_multibyte_ = true;
+        }
         return;
       }
-      lower_ = 0x80;
-      upper_ = 0xBF;
-      if (--needed_ == 0) {
-        beyond_ascii_ = true;
-      }
-      return;
+      note_ill_formed();
+      needed_ = 0;
     }
     if (value < 0x80) {
       return;
@@ -147,10 +174,16 @@ class EncodingWatch {
               : value >= 0xE0 && value <= 0xEF ? 2
               : value >= 0xF0 && value <= 0xF4 ? 3
                                                : 0;
-    ill_formed_ = needed_ == 0;
+    if (needed_ == 0) {
+      note_ill_formed();
+    }
   }
 
   bool ill_formed_ = false;
+  bool line_ill_formed_ = false;
+  bool line_multibyte_ = false;
+  uint64_t first_utf8_line_ = 0;
+  uint64_t utf8_lines_ = 0;
   bool beyond_ascii_ = false;
   bool windows_1252_ = false;
   int needed_ = 0;
@@ -195,6 +228,8 @@ class Surveyor {
     survey_.lines = feeds_ + (last_byte_ != '\n' && last_byte_ != NO_BYTE ? 1 : 0);
     if (watch_) {
       survey_.hint = watch_->hint();
+      survey_.utf8_line = watch_->first_utf8_line();
+      survey_.utf8_lines = watch_->utf8_lines();
     }
     return std::move(survey_);
   }
@@ -313,6 +348,9 @@ class Surveyor {
   }
 
   void end_looked_line() {
+    if (watch_) {
+      watch_->end_line(line());
+    }
     const CharacterLook look = looker_.finish();
     if (look.kind != LookKind::none) {
       survey_.looks.emplace_back(line(), look);
@@ -619,6 +657,8 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
   summary.lines = survey.lines;
   summary.encoding = text_encoding(file);
   summary.hint = survey.hint;
+  summary.utf8_line = survey.utf8_line;
+  summary.utf8_lines = survey.utf8_lines;
   if (survey.read_failed || file.scanner.read_failed) {
     summary.read_failed = true;
     return summary;
