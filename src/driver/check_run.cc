@@ -225,7 +225,12 @@ class CheckReport {
     if (!pending_) {
       return;
     }
-    std::string text = ":" + std::to_string(pending_->line) + ": " + pending_->reason;
+    // Appended piece by piece: GCC 12 warns of an overlap that cannot be
+    // in the string the operators would build from ":" on.
+    std::string text = ":";
+    text += std::to_string(pending_->line);
+    text += ": ";
+    text += pending_->reason;
     if (pending_->more == 1) {
       text += " (and the line after it)";
     } else if (pending_->more > 1) {
