@@ -273,8 +273,10 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
     case LineFaultKind::too_long:
       return characters(fault) + "; at most 72 can be shown";
     case LineFaultKind::nul_cut:
+      // Cut to nothing, the line is still drawn: as the box with nothing in it.
       return "a NUL at character " + std::to_string(fault.nul_at) + "; " +
-             (fault.shown == 0 ? "none of it" : "only its first " + shown) + " can show";
+             (fault.shown == 0 ? "none of it can show, only an empty box"
+                               : "only its first " + shown + " can show");
     case LineFaultKind::split_tail:
       if (fault.shown > 0) {
         return characters(fault) + "; only its last " + shown + " can ever show";

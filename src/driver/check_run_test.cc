@@ -72,7 +72,7 @@ TEST(RunCheckTest, WritesOneLinePerFaultThenTheSummary) {
        "tags.txt: 2 lines, 1 tagline can show, read as code page 437\n"},
       {"NUL", std::string("ab\0cd\n\0x\n", 9),
        "tags.txt:1: a NUL at character 3; only its first 1 can show\n"
-       "tags.txt:2: a NUL at character 1; none of it can show\n"
+       "tags.txt:2: a NUL at character 1; none of it can show, only an empty box\n"
        "tags.txt: 2 lines cannot be shown whole\n"
        "tags.txt: 2 lines, 2 taglines can show, read as code page 437\n"},
       {"NUL in a long line", "ab" + std::string(1, '\0') + std::string(97, 'x') + "\n",
