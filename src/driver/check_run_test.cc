@@ -209,7 +209,8 @@ TEST(RunCheckTest, ReportsWhatWillNotShowAsWritten) {
       {"no glyph is more severe than a control", BOM + "\t" + EURO + "\n",
        "tags.txt:1: U+20AC at character 2 has no PC glyph; shows as ?\n"
        "tags.txt: 1 line holds characters with no PC glyph\n"},
-      {"a line too long is more severe than what it holds", "\t" + std::string(75, 'x') + "\n",
+      {"a line too long is more severe than what it holds",
+       std::string("\t").append(75, 'x') + "\n",
        "tags.txt:1: 76 characters; at most 72 can be shown\n"
        "tags.txt: 1 line cannot be shown whole\n"},
       {"an empty line and a blank one", "a\n\n \r\nb\n",
