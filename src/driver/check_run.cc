@@ -166,11 +166,13 @@ std::string hint_words(const LineCheckSummary& summary) {
       return "; it looks like Windows-1252: " + std::string(CONVERT_FROM_WINDOWS_1252);
     case EncodingHint::utf8_lines: {
       const uint64_t others = summary.utf8_lines - 1;
-      std::string lines = others == 0 ? "line " + std::to_string(summary.utf8_line) + " looks"
-                                      : "lines " + std::to_string(summary.utf8_line) + " and " +
-                                            counted(others, "other") + " look";
-      return "; " + lines +
-             " like UTF-8: save the whole file as UTF-8 and start it with a byte order mark";
+      std::string words = "; line ";
+      words += std::to_string(summary.utf8_line);
+      words += others == 0
+                   ? " looks"
+                   : " and " + grouped(others) + (others == 1 ? " other look" : " others look");
+      words += " like UTF-8: save the whole file as UTF-8 and start it with a byte order mark";
+      return words;
     }
     case EncodingHint::none:
       break;

@@ -258,7 +258,7 @@ TEST(RunCheckTest, TheSummaryNamesTheEncodingAndHintsAtAnother) {
        "save the whole file as UTF-8 and start it with a byte order mark\n",
        1},
       {"lines of UTF-8 among code page 437", "caf\xC3\xA9\ncaf\x82\nna\xC3\xAFve\nx\n\xC3\xA9\n",
-       "tags.txt: 5 lines, 5 taglines can show, read as code page 437; lines 1 and 2 others look "
+       "tags.txt: 5 lines, 5 taglines can show, read as code page 437; line 1 and 2 others look "
        "like UTF-8: save the whole file as UTF-8 and start it with a byte order mark\n",
        1},
       {"UTF-8 read as such", "caf\xC3\xA9\n",
