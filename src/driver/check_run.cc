@@ -63,14 +63,26 @@ std::string code_point_name(char32_t code) {
   return text.data();
 }
 
+/// Whether a mark joins the character before it (here the report's
+/// parenthesis) rather than standing alone: combining marks and variation
+/// selectors.
+bool joins_the_one_before(char32_t code) {
+  return (code >= 0x0300 && code <= 0x036F) || (code >= 0x1AB0 && code <= 0x1AFF) ||
+         (code >= 0x1DC0 && code <= 0x1DFF) || (code >= 0x20D0 && code <= 0x20FF) ||
+         (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xFE20 && code <= 0xFE2F) ||
+         (code >= 0xE0100 && code <= 0xE01EF);
+}
+
 /// Whether a character can stand in the report as itself without acting on
 /// a terminal or hiding: no control, no format or direction mark, no
-/// separator that breaks the line, no noncharacter.
+/// separator that breaks the line, no noncharacter, no mark that would sit
+/// on the parenthesis before it.
 bool shows_safely(char32_t code) {
-  return code >= 0xA0 && code != 0xAD && !(code >= 0x200B && code <= 0x200F) &&
-         !(code >= 0x2028 && code <= 0x202E) && !(code >= 0x2060 && code <= 0x206F) &&
-         code != 0xFEFF && !(code >= 0xFFF0 && code <= 0xFFFF) &&
-         !(code >= 0xE0000 && code <= 0xE007F) && (code & 0xFFFE) != 0xFFFE && code <= 0x10FFFF;
+  return code >= 0xA0 && code != 0xAD && !joins_the_one_before(code) &&
+         !(code >= 0x200B && code <= 0x200F) && !(code >= 0x2028 && code <= 0x202E) &&
+         !(code >= 0x2060 && code <= 0x206F) && code != 0xFEFF &&
+         !(code >= 0xFFF0 && code <= 0xFFFF) && !(code >= 0xE0000 && code <= 0xE007F) &&
+         (code & 0xFFFE) != 0xFFFE && code <= 0x10FFFF;
 }
 
 std::string utf8_of(char32_t code) {

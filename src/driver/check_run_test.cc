@@ -175,6 +175,14 @@ TEST(RunCheckTest, ReportsWhatWillNotShowAsWritten) {
        "tags.txt:1: U+009B at character 2 has no PC glyph; shows as ?\n"
        "tags.txt: 1 line holds characters with no PC glyph\n",
        true},
+      {"a mark that joins the character before it is never written alone",
+       BOM + "e\xCC\x81\n" + "\xE2\x9D\xA4\n" + "x\xEF\xB8\x8F\n" + "x\xE2\x83\x9D\n",
+       "tags.txt:1: U+0301 at character 2 has no PC glyph; shows as ?\n"
+       "tags.txt:2: U+2764 (\xE2\x9D\xA4) at character 1 has no PC glyph; shows as ?\n"
+       "tags.txt:3: U+FE0F at character 2 has no PC glyph; shows as ?\n"
+       "tags.txt:4: U+20DD at character 2 has no PC glyph; shows as ?\n"
+       "tags.txt: 4 lines hold characters with no PC glyph\n",
+       true},
       {"a stray byte in a UTF-8 file is one character", BOM + "X\x82Y and " + EURO + "\n",
        "tags.txt:1: a byte that is not UTF-8 (0x82) at character 2; shows as ?\n"
        "tags.txt: 1 line holds bytes that are not UTF-8\n"},
