@@ -75,7 +75,11 @@ class EncodingWatch {
     note_apostrophe(value);
     before_that_ = before_;
     before_ = value;
-    step(value);
+    // A line found not to be UTF-8 needs no further look: the text is not
+    // UTF-8 either.
+    if (!line_ill_formed_) {
+      step(value);
+    }
   }
 
   /// Any bytes of the text, in order. Runs of ASCII go eight bytes at a
@@ -143,11 +147,11 @@ class EncodingWatch {
   void note_ill_formed() {
     ill_formed_ = true;
     line_ill_formed_ = true;
+    needed_ = 0;
   }
 
   /// One byte of a UTF-8 decoder that only tells well-formed from not, for
-  /// the whole text and for the line in progress: after a byte that is not
-  /// UTF-8 the next one is judged afresh.
+  /// the whole text and for the line in progress.
   void step(uint8_t value) {
     if (value == static_cast<uint8_t>(CARRIAGE_RETURN)) {
       return;  // dropped wherever it stands, even inside a character
@@ -163,7 +167,7 @@ class EncodingWatch {
         return;
       }
       note_ill_formed();
-      needed_ = 0;
+      return;
     }
     if (value < 0x80) {
       return;
