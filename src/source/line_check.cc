@@ -57,10 +57,27 @@ bool is_lower_letter(uint8_t byte) {
   return byte >= 'a' && byte <= 'z';
 }
 
+bool is_letter(uint8_t byte) {
+  return is_lower_letter(byte) || (byte >= 'A' && byte <= 'Z');
+}
+
+bool is_digit(uint8_t byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+/// Where a word starts or ends: the line's ends, a blank, punctuation.
+bool is_word_edge(uint8_t byte) {
+  return byte == 0 || byte == ' ' || byte == '\n' || byte == '\r' || byte == '.' || byte == ',' ||
+         byte == ';' || byte == ':' || byte == '!' || byte == '?' || byte == '(' || byte == ')';
+}
+
 /// Watches the text of a file read as code page 437 for signs of another
 /// encoding: well-formed UTF-8 throughout (the encoding was judged from a
-/// head of plain ASCII), or the apostrophe of Windows-1252 between two
-/// lowercase letters, where code page 437 would have a capital Æ. It is
+/// head of plain ASCII), or the punctuation of Windows-1252 where code page
+/// 437's letters in those bytes never stand: the apostrophe between two
+/// lowercase letters (a capital Æ there), a dash between blanks (û or ù
+/// alone), a euro sign beside a digit (Ç), and quotes opened at a word's
+/// start and closed at a later word's end in one line (ô ... ö). It is
 /// handed the lines within reach and, while the text may still be UTF-8,
 /// the rest. Past the reach, once the text cannot be UTF-8, the apostrophes
 /// are no longer looked for: they would cost another look at every byte,
@@ -88,7 +105,9 @@ class EncodingWatch {
     constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
     size_t at = 0;
     while (at < bytes.size()) {
-      if (needed_ == 0 && before_ != APOSTROPHE_1252) {
+      // The byte after one above 0x7F is looked at on its own: it tells
+      // what that one was.
+      if (needed_ == 0 && before_ < 0x80) {
         size_t run = at;
         uint64_t word = 0;
         while (bytes.size() - run >= 8) {
@@ -137,11 +156,38 @@ class EncodingWatch {
   }
 
  private:
+  static constexpr uint8_t EURO_1252 = 0x80;
   static constexpr uint8_t APOSTROPHE_1252 = 0x92;
+  static constexpr uint8_t OPENING_QUOTE_1252 = 0x93;
+  static constexpr uint8_t CLOSING_QUOTE_1252 = 0x94;
+  static constexpr uint8_t EN_DASH_1252 = 0x96;
+  static constexpr uint8_t EM_DASH_1252 = 0x97;
 
+  /// Looks at the byte taken last (`before_`) between its neighbours.
   void note_apostrophe(uint8_t next) {
-    windows_1252_ = windows_1252_ || (before_ == APOSTROPHE_1252 && is_lower_letter(before_that_) &&
-                                      is_lower_letter(next));
+    switch (before_) {
+      case APOSTROPHE_1252:
+        windows_1252_ = windows_1252_ || (is_lower_letter(before_that_) && is_lower_letter(next));
+        break;
+      case EN_DASH_1252:
+      case EM_DASH_1252:
+        windows_1252_ = windows_1252_ || (before_that_ == ' ' && next == ' ');
+        break;
+      case EURO_1252:
+        windows_1252_ = windows_1252_ || is_digit(before_that_) || is_digit(next);
+        break;
+      case OPENING_QUOTE_1252:
+        quote_open_ = quote_open_ || (is_word_edge(before_that_) && is_letter(next));
+        break;
+      case CLOSING_QUOTE_1252:
+        windows_1252_ = windows_1252_ || (quote_open_ && before_that_ > ' ' && is_word_edge(next));
+        break;
+      default:
+        break;
+    }
+    if (next == '\n') {
+      quote_open_ = false;
+    }
   }
 
   void note_ill_formed() {
@@ -190,6 +236,7 @@ class EncodingWatch {
   uint64_t utf8_lines_ = 0;
   bool beyond_ascii_ = false;
   bool windows_1252_ = false;
+  bool quote_open_ = false;  // an opening quote at a word's start in this line
   int needed_ = 0;
   uint8_t lower_ = 0x80;
   uint8_t upper_ = 0xBF;

@@ -403,6 +403,26 @@ TEST(CheckLinesTest, HintsAtAnotherEncoding) {
       {"an apostrophe of Windows-1252", "one\nit\x92s\n", EncodingHint::windows_1252},
       {"an apostrophe between capitals", "M\x92RSK\n", EncodingHint::none},
       {"an apostrophe at the end of a word", "dogs\x92 \n", EncodingHint::none},
+      {"a dash of Windows-1252 between blanks", "one \x96 two\n", EncodingHint::windows_1252},
+      {"an em dash of Windows-1252 between blanks", "one \x97 two\n", EncodingHint::windows_1252},
+      {"a euro sign of Windows-1252 before a digit",
+       "only \x80"
+       "5\n",
+       EncodingHint::windows_1252},
+      {"a euro sign of Windows-1252 after a digit", "only 5\x80\n", EncodingHint::windows_1252},
+      {"quotes of Windows-1252", "\x93Quoted,\x94 he said\n", EncodingHint::windows_1252},
+      {"quotes of Windows-1252 in brackets", "(\x93so\x94)\n", EncodingHint::windows_1252},
+      {"quotes of Windows-1252 after ASCII runs",
+       "He said \x93Nothing to see here, move along now\x94 and left.\n",
+       EncodingHint::windows_1252},
+      {"quotes in two lines are no pair", "\x93one\ntwo\x94\n", EncodingHint::none},
+      {"code page 437 accents in words",
+       "h\x93tel sch\x94n c\x93te \x85 Malm\x94 \x87"
+       "a \x80"
+       "a \x85 vous\n",
+       EncodingHint::none},
+      {"a closing quote of Windows-1252 at the line's end", "\x93So\x94\nx\n",
+       EncodingHint::windows_1252},
       {"plain ASCII", "one\ntwo\n", EncodingHint::none},
   };
   for (const auto& c : cases) {
