@@ -63,7 +63,8 @@ enum class EncodingHint {
   /// Well-formed UTF-8 past the part the encoding is judged from.
   utf8_later,
   /// Windows-1252 punctuation where it cannot be anything else (a
-  /// lowercase letter, 0x92, a lowercase letter: an apostrophe).
+  /// lowercase letter, 0x92, a lowercase letter: an apostrophe; a dash
+  /// between blanks; a euro sign beside a digit; a pair of quotes).
   windows_1252,
   /// Lines within reach that are UTF-8 of their own among others that are
   /// not: files joined, or pasted from another editor, whose UTF-8 lines
