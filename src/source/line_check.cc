@@ -174,7 +174,9 @@ class EncodingWatch {
         windows_1252_ = windows_1252_ || (before_that_ == ' ' && next == ' ');
         break;
       case EURO_1252:
-        windows_1252_ = windows_1252_ || is_digit(before_that_) || is_digit(next);
+        // Not the last byte of a UTF-8 character before a digit, as in ─5.
+        windows_1252_ = windows_1252_ || (is_word_edge(before_that_) && is_digit(next)) ||
+                        (is_digit(before_that_) && is_word_edge(next));
         break;
       case OPENING_QUOTE_1252:
         quote_open_ = quote_open_ || (is_word_edge(before_that_) && is_letter(next));

@@ -415,6 +415,10 @@ TEST(CheckLinesTest, HintsAtAnotherEncoding) {
       {"quotes of Windows-1252 after ASCII runs",
        "He said \x93Nothing to see here, move along now\x94 and left.\n",
        EncodingHint::windows_1252},
+      {"a UTF-8 line drawing before a digit among code page 437",
+       "\x82\n\xE2\x94\x80"
+       "5\n",
+       EncodingHint::utf8_lines},
       {"quotes in two lines are no pair", "\x93one\ntwo\x94\n", EncodingHint::none},
       {"code page 437 accents in words",
        "h\x93tel sch\x94n c\x93te \x85 Malm\x94 \x87"
