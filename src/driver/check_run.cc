@@ -360,6 +360,8 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* place
     }
     return 2;
   }
+  // A failure is not said into the tagline file (`2>> tags.txt`).
+  const bool err_is_tagline_file = writes_into(err, *found.file);
   CheckReport lines(out, name);
   const LineCheckSummary summary = check_lines(*found.file, [&](const LineFault& fault) {
     return lines.add(fault) ? ReportNext::go_on : ReportNext::stop;
@@ -368,7 +370,9 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* place
     // What was found before the failure stands; no summary is made up of
     // the part read.
     out.flush();
-    report(err, Message::error_reading, name);
+    if (!err_is_tagline_file) {
+      report(err, Message::error_reading, name);
+    }
     return 2;
   }
   if (!summary.stopped) {
@@ -376,7 +380,7 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces* place
   }
   if (!out.flush() || summary.stopped) {
     // A reader that went away (`| head`) has what it wanted.
-    if (out.fate() != WriteFate::reader_gone) {
+    if (out.fate() != WriteFate::reader_gone && !err_is_tagline_file) {
       report(err, Message::error_writing, STANDARD_OUTPUT);
     }
     return 2;

@@ -391,6 +391,23 @@ TEST(RunCheckTest, AReportThatCannotBeWrittenFails) {
   EXPECT_EQ(err.bytes, "Error writing standard output\r\n");
 }
 
+// Standard error that is the tagline file (`2>> tags.txt`) hears of no
+// failure: the message would land among the taglines.
+TEST(RunCheckTest, SaysNothingIntoTheTaglineFileOnStandardError) {
+  for (const char* err_name : {"tags.txt", "other.txt"}) {
+    SCOPED_TRACE(err_name);
+    MemoryFileSystem files;
+    files.add_file("tags.txt", "x\n");
+    files.add_hard_link("tags.txt", "other.txt");
+    MemoryStream out;
+    out.writes_fail = true;
+    MemoryStream err;
+    err.file = files.identify(err_name);
+    EXPECT_EQ(run_check(named("tags.txt", "tags.txt"), files, nullptr, out, err), 2);
+    EXPECT_EQ(err.bytes, "");
+  }
+}
+
 // Wherever a read fails, the check ends with status 2 and says so; the lines
 // found before it stand, but no summary is made up from part of the file,
 // and the line the failure cut short is not reported for what it lacks.
