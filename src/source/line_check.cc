@@ -79,9 +79,10 @@ bool is_word_edge(uint8_t byte) {
 /// alone), a euro sign beside a digit (Ç), and quotes opened at a word's
 /// start and closed at a later word's end in one line (ô ... ö). It is
 /// handed the lines within reach and, while the text may still be UTF-8,
-/// the rest. Past the reach, once the text cannot be UTF-8, the apostrophes
-/// are no longer looked for: they would cost another look at every byte,
-/// and a file saved from Windows shows them early.
+/// the rest. Past the reach, once the text cannot be UTF-8, these signs are
+/// no longer looked for: they would cost another look at every byte, and a
+/// file saved from Windows shows them early. Lines within reach are also
+/// judged one by one: UTF-8 lines among others tell of files joined.
 class EncodingWatch {
  public:
   /// Whether the text is still well-formed UTF-8 so far.
@@ -89,7 +90,7 @@ class EncodingWatch {
 
   void take_byte(char c) {
     const auto value = static_cast<uint8_t>(c);
-    note_apostrophe(value);
+    note_windows_1252(value);
     before_that_ = before_;
     before_ = value;
     // A line found not to be UTF-8 needs no further look: the text is not
@@ -164,7 +165,7 @@ class EncodingWatch {
   static constexpr uint8_t EM_DASH_1252 = 0x97;
 
   /// Looks at the byte taken last (`before_`) between its neighbours.
-  void note_apostrophe(uint8_t next) {
+  void note_windows_1252(uint8_t next) {
     switch (before_) {
       case APOSTROPHE_1252:
         windows_1252_ = windows_1252_ || (is_lower_letter(before_that_) && is_lower_letter(next));
