@@ -67,14 +67,26 @@ std::string code_point_name(char32_t code) {
   return text.data();
 }
 
+/// Whether a mark joins the character before it (here the report's
+/// parenthesis) rather than standing alone: combining marks and variation
+/// selectors.
+bool joins_the_one_before(char32_t code) {
+  return (code >= 0x0300 && code <= 0x036F) || (code >= 0x1AB0 && code <= 0x1AFF) ||
+         (code >= 0x1DC0 && code <= 0x1DFF) || (code >= 0x20D0 && code <= 0x20FF) ||
+         (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xFE20 && code <= 0xFE2F) ||
+         (code >= 0xE0100 && code <= 0xE01EF);
+}
+
 /// Whether a character can stand in the report as itself without acting on
 /// a terminal or hiding: no control, no format or direction mark, no
-/// separator that breaks the line, no noncharacter.
+/// separator that breaks the line, no noncharacter, no mark that would sit
+/// on the parenthesis before it.
 bool shows_safely(char32_t code) {
-  return code >= 0xA0 && code != 0xAD && !(code >= 0x200B && code <= 0x200F) &&
-         !(code >= 0x2028 && code <= 0x202E) && !(code >= 0x2060 && code <= 0x206F) &&
-         code != 0xFEFF && !(code >= 0xFFF0 && code <= 0xFFFF) &&
-         !(code >= 0xE0000 && code <= 0xE007F) && (code & 0xFFFE) != 0xFFFE && code <= 0x10FFFF;
+  return code >= 0xA0 && code != 0xAD && !joins_the_one_before(code) &&
+         !(code >= 0x200B && code <= 0x200F) && !(code >= 0x2028 && code <= 0x202E) &&
+         !(code >= 0x2060 && code <= 0x206F) && code != 0xFEFF &&
+         !(code >= 0xFFF0 && code <= 0xFFFF) && !(code >= 0xE0000 && code <= 0xE007F) &&
+         (code & 0xFFFE) != 0xFFFE && code <= 0x10FFFF;
 }
 
 std::string utf8_of(char32_t code) {
@@ -162,13 +174,23 @@ constexpr GroupWords GROUP_WORDS[] = {
 };
 constexpr size_t GROUPS = std::size(GROUP_WORDS);
 
-std::string hint_words(EncodingHint hint) {
-  switch (hint) {
+std::string hint_words(const LineCheckSummary& summary) {
+  switch (summary.hint) {
     case EncodingHint::utf8_later:
       return "; " + std::string(message_text(Message::utf8_later));
     case EncodingHint::windows_1252:
       return "; " + std::string(message_text(Message::windows_1252)) +
              std::string(CONVERT_FROM_WINDOWS_1252);
+    case EncodingHint::utf8_lines: {
+      const uint64_t others = summary.utf8_lines - 1;
+      std::string words = "; line ";
+      words += std::to_string(summary.utf8_line);
+      words += others == 0
+                   ? " looks"
+                   : " and " + grouped(others) + (others == 1 ? " other look" : " others look");
+      words += " like UTF-8: save the whole file as UTF-8 and start it with a byte order mark";
+      return words;
+    }
     case EncodingHint::none:
       break;
   }
@@ -218,7 +240,7 @@ class CheckReport {
     }
     write_line(": " + counted(summary.lines, "line") + ", " + counted(summary.taglines, "tagline") +
                " can show, read as " + std::string(encoding_name(summary.encoding)) +
-               hint_words(summary.hint));
+               hint_words(summary));
   }
 
  private:
@@ -232,7 +254,12 @@ class CheckReport {
     if (!pending_) {
       return;
     }
-    std::string text = ":" + std::to_string(pending_->line) + ": " + pending_->reason;
+    // Appended piece by piece: GCC 12 warns of an overlap that cannot be
+    // in the string the operators would build from ":" on.
+    std::string text = ":";
+    text += std::to_string(pending_->line);
+    text += ": ";
+    text += pending_->reason;
     if (pending_->more == 1) {
       text += " (and the line after it)";
     } else if (pending_->more > 1) {
@@ -275,8 +302,10 @@ std::string fault_reason(const LineFault& fault, CharacterNaming naming) {
     case LineFaultKind::too_long:
       return characters(fault) + "; at most " + std::to_string(TAGLINE_LIMIT) + " can be shown";
     case LineFaultKind::nul_cut:
+      // Cut to nothing, the line is still drawn: as the box with nothing in it.
       return "a NUL at character " + std::to_string(fault.nul_at) + "; " +
-             (fault.shown == 0 ? "none of it" : "only its first " + shown) + " can show";
+             (fault.shown == 0 ? "none of it can show, only an empty box"
+                               : "only its first " + shown + " can show");
     case LineFaultKind::split_tail:
       if (fault.shown > 0) {
         return characters(fault) + "; only its last " + shown + " can ever show";
@@ -349,6 +378,8 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces& place
     }
     return 2;
   }
+  // A failure is not said into the tagline file (`2>> tags.txt`).
+  const bool err_is_tagline_file = writes_into(err, *found.file);
   CheckReport lines(out, name);
   const LineCheckSummary summary = check_lines(*found.file, [&](const LineFault& fault) {
     return lines.add(fault) ? ReportNext::go_on : ReportNext::stop;
@@ -357,7 +388,9 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces& place
     // What was found before the failure stands; no summary is made up of
     // the part read.
     out.flush();
-    report(err, Message::error_reading, name);
+    if (!err_is_tagline_file) {
+      report(err, Message::error_reading, name);
+    }
     return 2;
   }
   if (!summary.stopped) {
@@ -365,7 +398,7 @@ int run_check(const TypedPath& tag_path, FileSystem& files, DefaultPlaces& place
   }
   if (!out.flush() || summary.stopped) {
     // A reader that went away (`| head`) has what it wanted.
-    if (out.fate() != WriteFate::reader_gone) {
+    if (out.fate() != WriteFate::reader_gone && !err_is_tagline_file) {
       report(err, Message::error_writing, message_text(Message::standard_output));
     }
     return 2;

@@ -78,7 +78,7 @@ TEST(RunCheckTest, WritesOneLinePerFaultThenTheSummary) {
        "tags.txt: 2 lines, 1 tagline can show, read as code page 437\n"},
       {"NUL", std::string("ab\0cd\n\0x\n", 9),
        "tags.txt:1: a NUL at character 3; only its first 1 can show\n"
-       "tags.txt:2: a NUL at character 1; none of it can show\n"
+       "tags.txt:2: a NUL at character 1; none of it can show, only an empty box\n"
        "tags.txt: 2 lines cannot be shown whole\n"
        "tags.txt: 2 lines, 2 taglines can show, read as code page 437\n"},
       {"NUL in a long line", "ab" + std::string(1, '\0') + std::string(97, 'x') + "\n",
@@ -181,6 +181,14 @@ TEST(RunCheckTest, ReportsWhatWillNotShowAsWritten) {
        "tags.txt:1: U+009B at character 2 has no PC glyph; shows as ?\n"
        "tags.txt: 1 line holds characters with no PC glyph\n",
        true},
+      {"a mark that joins the character before it is never written alone",
+       BOM + "e\xCC\x81\n" + "\xE2\x9D\xA4\n" + "x\xEF\xB8\x8F\n" + "x\xE2\x83\x9D\n",
+       "tags.txt:1: U+0301 at character 2 has no PC glyph; shows as ?\n"
+       "tags.txt:2: U+2764 (\xE2\x9D\xA4) at character 1 has no PC glyph; shows as ?\n"
+       "tags.txt:3: U+FE0F at character 2 has no PC glyph; shows as ?\n"
+       "tags.txt:4: U+20DD at character 2 has no PC glyph; shows as ?\n"
+       "tags.txt: 4 lines hold characters with no PC glyph\n",
+       true},
       {"a stray byte in a UTF-8 file is one character", BOM + "X\x82Y and " + EURO + "\n",
        "tags.txt:1: a byte that is not UTF-8 (0x82) at character 2; shows as ?\n"
        "tags.txt: 1 line holds bytes that are not UTF-8\n"},
@@ -215,7 +223,8 @@ TEST(RunCheckTest, ReportsWhatWillNotShowAsWritten) {
       {"no glyph is more severe than a control", BOM + "\t" + EURO + "\n",
        "tags.txt:1: U+20AC at character 2 has no PC glyph; shows as ?\n"
        "tags.txt: 1 line holds characters with no PC glyph\n"},
-      {"a line too long is more severe than what it holds", "\t" + std::string(75, 'x') + "\n",
+      {"a line too long is more severe than what it holds",
+       std::string("\t").append(75, 'x') + "\n",
        "tags.txt:1: 76 characters; at most 72 can be shown\n"
        "tags.txt: 1 line cannot be shown whole\n"},
       {"an empty line and a blank one", "a\n\n \r\nb\n",
@@ -258,6 +267,14 @@ TEST(RunCheckTest, TheSummaryNamesTheEncodingAndHintsAtAnother) {
        1},
       {"a capital AE between capitals is code page 437", "M\x92RSK\n",
        "tags.txt: 1 line, 1 tagline can show, read as code page 437\n", 0},
+      {"a line of UTF-8 among code page 437", "caf\x82\nna\xC3\xAFve\n",
+       "tags.txt: 2 lines, 2 taglines can show, read as code page 437; line 2 looks like UTF-8: "
+       "save the whole file as UTF-8 and start it with a byte order mark\n",
+       1},
+      {"lines of UTF-8 among code page 437", "caf\xC3\xA9\ncaf\x82\nna\xC3\xAFve\nx\n\xC3\xA9\n",
+       "tags.txt: 5 lines, 5 taglines can show, read as code page 437; line 1 and 2 others look "
+       "like UTF-8: save the whole file as UTF-8 and start it with a byte order mark\n",
+       1},
       {"UTF-8 read as such", "caf\xC3\xA9\n",
        "tags.txt: 1 line, 1 tagline can show, read as UTF-8\n", 0},
   };
@@ -378,6 +395,23 @@ TEST(RunCheckTest, AReportThatCannotBeWrittenFails) {
   MemoryStream err;
   EXPECT_EQ(check_named(named("tags.txt", "tags.txt"), files, out, err), 2);
   EXPECT_EQ(err.bytes, "Error writing standard output\r\n");
+}
+
+// Standard error that is the tagline file (`2>> tags.txt`) hears of no
+// failure: the message would land among the taglines.
+TEST(RunCheckTest, SaysNothingIntoTheTaglineFileOnStandardError) {
+  for (const char* err_name : {"tags.txt", "other.txt"}) {
+    SCOPED_TRACE(err_name);
+    MemoryFileSystem files;
+    files.add_file("tags.txt", "x\n");
+    files.add_hard_link("tags.txt", "other.txt");
+    MemoryStream out;
+    out.writes_fail = true;
+    MemoryStream err;
+    err.file = files.identify(err_name);
+    EXPECT_EQ(check_named(named("tags.txt", "tags.txt"), files, out, err), 2);
+    EXPECT_EQ(err.bytes, "");
+  }
 }
 
 // Wherever a read fails, the check ends with status 2 and says so; the lines

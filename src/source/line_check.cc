@@ -47,6 +47,8 @@ struct RawSurvey {
   /// The lines within reach that will not show as written, in order.
   std::vector<std::pair<uint64_t, CharacterLook>> looks;
   EncodingHint hint = EncodingHint::none;
+  uint64_t utf8_line = 0;
+  uint64_t utf8_lines = 0;
   bool read_failed = false;
 };
 
@@ -54,42 +56,69 @@ bool is_lower_letter(uint8_t byte) {
   return byte >= 'a' && byte <= 'z';
 }
 
+bool is_letter(uint8_t byte) {
+  return is_lower_letter(byte) || (byte >= 'A' && byte <= 'Z');
+}
+
+bool is_digit(uint8_t byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+/// Where a word starts or ends: the line's ends, a blank, punctuation.
+bool is_word_edge(uint8_t byte) {
+  return byte == 0 || byte == ' ' || byte == '\n' || byte == '\r' || byte == '.' || byte == ',' ||
+         byte == ';' || byte == ':' || byte == '!' || byte == '?' || byte == '(' || byte == ')';
+}
+
 /// Watches the text of a file read as code page 437 for signs of another
 /// encoding: well-formed UTF-8 throughout (the encoding was judged from a
-/// head of plain ASCII), or the apostrophe of Windows-1252 between two
-/// lowercase letters, where code page 437 would have a capital Æ. It is
+/// head of plain ASCII), or the punctuation of Windows-1252 where code page
+/// 437's letters in those bytes never stand: the apostrophe between two
+/// lowercase letters (a capital Æ there), a dash between blanks (û or ù
+/// alone), a euro sign beside a digit (Ç), and quotes opened at a word's
+/// start and closed at a later word's end in one line (ô ... ö). It is
 /// handed the lines within reach and, past them, each block read that
-/// starts while the text may still be UTF-8 (and the byte after an
-/// apostrophe that ends a block). From the first block read once the text
-/// cannot be UTF-8, the apostrophes are no longer looked for: they would
-/// cost another look at every byte, and a file saved from Windows shows
-/// them early.
+/// starts while the text may still be UTF-8 (and what a sign begun there
+/// waits for: the byte after a high byte that ends a block, the rest of a
+/// line a quote was opened in). From the first block read once the text
+/// cannot be UTF-8, new signs are no longer looked for: they would cost
+/// another look at every byte, and a file saved from Windows shows them
+/// early. Lines within reach are also judged one by one: UTF-8 lines among
+/// others tell of files joined.
 class EncodingWatch {
  public:
   /// Whether the text is still well-formed UTF-8 so far.
   bool may_be_utf8() const { return !ill_formed_; }
 
-  /// Whether the last byte taken may be an apostrophe of Windows-1252 that
-  /// waits for the letter after it.
-  bool awaits_letter() const { return before_ == APOSTROPHE_1252; }
+  /// Whether the last byte taken is above 7Fh: a sign of Windows-1252 that
+  /// it may start waits for the byte after it.
+  bool awaits_next() const { return before_ >= 0x80; }
+
+  /// Whether a quote opened at a word's start in this line waits for its
+  /// closing one.
+  bool quote_open() const { return quote_open_; }
 
   void take_byte(char c) {
     const auto value = static_cast<uint8_t>(c);
-    note_apostrophe(value);
+    note_windows_1252(value);
     before_that_ = before_;
     before_ = value;
-    if (!ill_formed_) {
+    // A line found not to be UTF-8 needs no further look: the text is not
+    // UTF-8 either.
+    if (!line_ill_formed_) {
       step(value);
     }
   }
 
-  /// Any bytes of the text, in order. Runs of ASCII go eight bytes at a
-  /// time; only the bytes around those above 0x7F are decoded.
+  /// Any bytes of the text, in order. Runs of ASCII are passed over, eight
+  /// bytes at a time; only the bytes around those above 0x7F are decoded.
   void take_range(std::string_view bytes) {
     constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
     size_t at = 0;
     while (at < bytes.size()) {
-      if (needed_ == 0 && before_ != APOSTROPHE_1252) {
+      // The byte after one above 0x7F is looked at on its own: it tells
+      // what that one was.
+      if (needed_ == 0 && before_ < 0x80) {
         size_t run = at;
         uint64_t word = 0;
         while (bytes.size() - run >= 8) {
@@ -99,9 +128,11 @@ class EncodingWatch {
           }
           run += 8;
         }
+        while (run < bytes.size() && static_cast<uint8_t>(bytes[run]) < 0x80) {
+          ++run;
+        }
         if (run > at) {
-          before_that_ = static_cast<uint8_t>(bytes[run - 2]);
-          before_ = static_cast<uint8_t>(bytes[run - 1]);
+          skip_ascii(bytes.substr(at, run - at));
           at = run;
           continue;
         }
@@ -119,8 +150,7 @@ class EncodingWatch {
       take_byte(run[at]);
     }
     if (at < run.size()) {
-      before_that_ = static_cast<uint8_t>(run[run.size() - 2]);
-      before_ = static_cast<uint8_t>(run[run.size() - 1]);
+      skip_ascii(run.substr(at - 2));  // the two taken last are ASCII too
     }
   }
 
@@ -152,35 +182,103 @@ class EncodingWatch {
     return taken;
   }
 
+  /// A line within reach ends (its line feed taken): whether it was UTF-8
+  /// of its own is noted, and the next one is judged afresh.
+  void end_line(uint64_t line) {
+    if (!line_ill_formed_ && needed_ == 0 && line_multibyte_) {
+      first_utf8_line_ = first_utf8_line_ == 0 ? line : first_utf8_line_;
+      ++utf8_lines_;
+    }
+    ill_formed_ = ill_formed_ || needed_ > 0;
+    line_ill_formed_ = false;
+    line_multibyte_ = false;
+    needed_ = 0;
+  }
+
+  uint64_t first_utf8_line() const { return first_utf8_line_; }
+  uint64_t utf8_lines() const { return utf8_lines_; }
+
   /// What the text suggests, once all of it has been taken.
   EncodingHint hint() const {
     if (!ill_formed_ && needed_ == 0 && beyond_ascii_) {
       return EncodingHint::utf8_later;
     }
-    return windows_1252_ ? EncodingHint::windows_1252 : EncodingHint::none;
+    if (windows_1252_) {
+      return EncodingHint::windows_1252;
+    }
+    return utf8_lines_ > 0 ? EncodingHint::utf8_lines : EncodingHint::none;
   }
 
  private:
+  static constexpr uint8_t EURO_1252 = 0x80;
   static constexpr uint8_t APOSTROPHE_1252 = 0x92;
+  static constexpr uint8_t OPENING_QUOTE_1252 = 0x93;
+  static constexpr uint8_t CLOSING_QUOTE_1252 = 0x94;
+  static constexpr uint8_t EN_DASH_1252 = 0x96;
+  static constexpr uint8_t EM_DASH_1252 = 0x97;
 
-  void note_apostrophe(uint8_t next) {
-    windows_1252_ = windows_1252_ || (before_ == APOSTROPHE_1252 && is_lower_letter(before_that_) &&
-                                      is_lower_letter(next));
+  /// Looks at the byte taken last (`before_`) between its neighbours.
+  void note_windows_1252(uint8_t next) {
+    switch (before_) {
+      case APOSTROPHE_1252:
+        windows_1252_ = windows_1252_ || (is_lower_letter(before_that_) && is_lower_letter(next));
+        break;
+      case EN_DASH_1252:
+      case EM_DASH_1252:
+        windows_1252_ = windows_1252_ || (before_that_ == ' ' && next == ' ');
+        break;
+      case EURO_1252:
+        // Not the last byte of a UTF-8 character before a digit, as in ─5.
+        windows_1252_ = windows_1252_ || (is_word_edge(before_that_) && is_digit(next)) ||
+                        (is_digit(before_that_) && is_word_edge(next));
+        break;
+      case OPENING_QUOTE_1252:
+        quote_open_ = quote_open_ || (is_word_edge(before_that_) && is_letter(next));
+        break;
+      case CLOSING_QUOTE_1252:
+        windows_1252_ = windows_1252_ || (quote_open_ && before_that_ > ' ' && is_word_edge(next));
+        break;
+      default:
+        break;
+    }
+    if (next == '\n') {
+      quote_open_ = false;
+    }
   }
 
-  /// One byte of a UTF-8 decoder that only tells well-formed from not.
+  /// Bytes below 80h that follow one below 80h, with no character open:
+  /// none of them starts or completes a sign, but a line feed among them
+  /// ends the line a quote was opened in. `run` is not empty.
+  void skip_ascii(std::string_view run) {
+    if (quote_open_ && std::memchr(run.data(), '\n', run.size()) != nullptr) {
+      quote_open_ = false;
+    }
+    before_that_ = run.size() >= 2 ? static_cast<uint8_t>(run[run.size() - 2]) : before_;
+    before_ = static_cast<uint8_t>(run.back());
+  }
+
+  void note_ill_formed() {
+    ill_formed_ = true;
+    line_ill_formed_ = true;
+    needed_ = 0;
+  }
+
+  /// One byte of a UTF-8 decoder that only tells well-formed from not, for
+  /// the whole text and for the line in progress.
   void step(uint8_t value) {
     if (value == static_cast<uint8_t>(CARRIAGE_RETURN)) {
       return;  // dropped wherever it stands, even inside a character
     }
     if (needed_ > 0) {
-      if (value < lower_ || value > upper_) {
-        ill_formed_ = true;
+      if (value >= lower_ && value <= upper_) {
+        lower_ = 0x80;
+        upper_ = 0xBF;
+        if (--needed_ == 0) {
+          line_multibyte_ = true;
+        }
         return;
       }
-      lower_ = 0x80;
-      upper_ = 0xBF;
-      --needed_;
+      note_ill_formed();
       return;
     }
     if (value < 0x80) {
@@ -195,12 +293,19 @@ class EncodingWatch {
               : value >= 0xE0 && value <= 0xEF ? 2
               : value >= 0xF0 && value <= 0xF4 ? 3
                                                : 0;
-    ill_formed_ = needed_ == 0;
+    if (needed_ == 0) {
+      note_ill_formed();
+    }
   }
 
   bool ill_formed_ = false;
+  bool line_ill_formed_ = false;
+  bool line_multibyte_ = false;
+  uint64_t first_utf8_line_ = 0;
+  uint64_t utf8_lines_ = 0;
   bool beyond_ascii_ = false;
   bool windows_1252_ = false;
+  bool quote_open_ = false;  // an opening quote at a word's start in this line
   int needed_ = 0;
   uint8_t lower_ = 0x80;
   uint8_t upper_ = 0xBF;
@@ -281,13 +386,15 @@ class Surveyor {
 
   /// The next bytes of the text (a UTF-16 text's as decoded to UTF-8).
   void take(const char* bytes, size_t size) {
+    // The byte order mark is no text: a file of it alone holds no line.
+    const size_t mark = std::min(size, to_skip_);
+    to_skip_ -= mark;
+    bytes += mark;
+    size -= mark;
     const ByteUnits units(bytes, size);
     note_last_unit(units);
     size_t at = 0;
     if (!text_ended_) {
-      for (; at < size && to_skip_ > 0; ++at) {
-        --to_skip_;  // the byte order mark
-      }
       while (at < size && line() <= LOOKED_LINES && !take_looked_piece(bytes, size, at)) {
       }
     }
@@ -326,6 +433,8 @@ class Surveyor {
     survey_.lines = feeds_ + (last_unit_ != '\n' && last_unit_ != NO_UNIT ? 1 : 0);
     if (watch_) {
       survey_.hint = watch_->hint();
+      survey_.utf8_line = watch_->first_utf8_line();
+      survey_.utf8_lines = watch_->utf8_lines();
     }
     return std::move(survey_);
   }
@@ -378,8 +487,8 @@ class Surveyor {
     bool watched = false;
     if constexpr (std::is_same_v<Units, ByteUnits>) {
       watched = watch_ && watch_->may_be_utf8();
-      if (watch_ && !watched && watch_->awaits_letter()) {
-        watch_->take_byte(units.text(at, at + 1)[0]);  // an apostrophe ended the last block
+      if (watch_ && !watched) {
+        follow_sign(units, at);
       }
     }
     while (at < units.size() && !ended) {
@@ -410,6 +519,24 @@ class Surveyor {
       end_text_at_ctrl_z();
     }
     return at;
+  }
+
+  /// A block that starts once the text cannot be UTF-8 is not watched, but
+  /// what a sign the watch has begun waits for is handed to it: the byte
+  /// after a high byte that ended the last block, and the rest of a line a
+  /// quote was opened in.
+  void follow_sign(const ByteUnits& units, size_t at) {
+    if (watch_->awaits_next()) {
+      watch_->take_byte(units.text(at, at + 1)[0]);
+      ++at;
+    }
+    if (!watch_->quote_open()) {
+      return;
+    }
+    const std::string_view rest = units.text(at, units.size());
+    const size_t feed = rest.find('\n');
+    const size_t line_end = feed == rest.npos ? rest.size() : feed + 1;
+    watch_->take_range(rest.substr(0, std::min(line_end, rest.find(END_OF_TEXT))));
   }
 
   /// While the text may be UTF-8, the chunks the watch can take whole:
@@ -492,6 +619,9 @@ class Surveyor {
   }
 
   void end_looked_line() {
+    if (watch_) {
+      watch_->end_line(line());
+    }
     const CharacterLook look = looker_.finish();
     if (look.kind != LookKind::none) {
       survey_.looks.emplace_back(line(), look);
@@ -994,6 +1124,8 @@ LineCheckSummary check_lines(TaglineFile& file, const FaultReport& report) {
   summary.lines = survey.lines;
   summary.encoding = text_encoding(file);
   summary.hint = survey.hint;
+  summary.utf8_line = survey.utf8_line;
+  summary.utf8_lines = survey.utf8_lines;
   if (survey.read_failed || file.scanner.read_failed) {
     summary.read_failed = true;
     return summary;

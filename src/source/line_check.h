@@ -63,8 +63,13 @@ enum class EncodingHint {
   /// Well-formed UTF-8 past the part the encoding is judged from.
   utf8_later,
   /// Windows-1252 punctuation where it cannot be anything else (a
-  /// lowercase letter, 0x92, a lowercase letter: an apostrophe).
+  /// lowercase letter, 0x92, a lowercase letter: an apostrophe; a dash
+  /// between blanks; a euro sign beside a digit; a pair of quotes).
   windows_1252,
+  /// Lines within reach that are UTF-8 of their own among others that are
+  /// not: files joined, or pasted from another editor, whose UTF-8 lines
+  /// show as two or three PC glyphs for each accent.
+  utf8_lines,
 };
 
 /// Whether the check goes on after a fault is reported.
@@ -75,6 +80,9 @@ struct LineCheckSummary {
   uint64_t taglines = 0;  // line reads a pick can reach that can show
   TextEncoding encoding = TextEncoding::cp437;
   EncodingHint hint = EncodingHint::none;
+  /// utf8_lines: the first of those lines and how many there are.
+  uint64_t utf8_line = 0;
+  uint64_t utf8_lines = 0;
   uint64_t faults = 0;   // lines reported, those of runs included
   bool stopped = false;  // `report` asked to stop; the figures are partial
   /// A read of the file failed: the check stopped there, and the figures

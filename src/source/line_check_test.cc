@@ -235,6 +235,7 @@ TEST(CheckLinesTest, ReportsEachLineThatCannotShowWhole) {
        3,
        3,
        TextEncoding::utf8},
+      {"a byte order mark alone is no line", "\xEF\xBB\xBF", {}, 0, 0, TextEncoding::utf8},
   };
   for (const CheckCase& c : cases) {
     for (size_t block_size : {size_t{1}, size_t{3}, size_t{64}, size_t{100}, BLOCK_SIZE}) {
@@ -455,10 +456,39 @@ TEST(CheckLinesTest, HintsAtAnotherEncoding) {
       {"a character cut off at the end is no UTF-8", past_reach + "caf\xC3", EncodingHint::none},
       {"code page 437 past the reach", past_reach + "caf\x82\n", EncodingHint::none},
       {"UTF-8, then code page 437", repeated(1100, chars(70) + "\n") + "\xC3\xA9\n\x82\n",
-       EncodingHint::none},
+       EncodingHint::utf8_lines},
+      {"a line of UTF-8 among code page 437", "caf\x82\nna\xC3\xAFve \xE2\x80\x99\nx\n",
+       EncodingHint::utf8_lines},
+      {"a cut UTF-8 line among code page 437", "caf\x82\nna\xC3\n\xAFve\n", EncodingHint::none},
+      {"a last UTF-8 line cut off", "caf\x82\nna\xC3\xAFve \xE2\x80", EncodingHint::none},
+      {"UTF-8 and code page 437 in one line", "caf\x82 na\xC3\xAFve\n", EncodingHint::none},
       {"an apostrophe of Windows-1252", "one\nit\x92s\n", EncodingHint::windows_1252},
       {"an apostrophe between capitals", "M\x92RSK\n", EncodingHint::none},
       {"an apostrophe at the end of a word", "dogs\x92 \n", EncodingHint::none},
+      {"a dash of Windows-1252 between blanks", "one \x96 two\n", EncodingHint::windows_1252},
+      {"an em dash of Windows-1252 between blanks", "one \x97 two\n", EncodingHint::windows_1252},
+      {"a euro sign of Windows-1252 before a digit",
+       "only \x80"
+       "5\n",
+       EncodingHint::windows_1252},
+      {"a euro sign of Windows-1252 after a digit", "only 5\x80\n", EncodingHint::windows_1252},
+      {"quotes of Windows-1252", "\x93Quoted,\x94 he said\n", EncodingHint::windows_1252},
+      {"quotes of Windows-1252 in brackets", "(\x93so\x94)\n", EncodingHint::windows_1252},
+      {"quotes of Windows-1252 after ASCII runs",
+       "He said \x93Nothing to see here, move along now\x94 and left.\n",
+       EncodingHint::windows_1252},
+      {"a UTF-8 line drawing before a digit among code page 437",
+       "\x82\n\xE2\x94\x80"
+       "5\n",
+       EncodingHint::utf8_lines},
+      {"quotes in two lines are no pair", "\x93one\ntwo\x94\n", EncodingHint::none},
+      {"code page 437 accents in words",
+       "h\x93tel sch\x94n c\x93te \x85 Malm\x94 \x87"
+       "a \x80"
+       "a \x85 vous\n",
+       EncodingHint::none},
+      {"a closing quote of Windows-1252 at the line's end", "\x93So\x94\nx\n",
+       EncodingHint::windows_1252},
       {"plain ASCII", "one\ntwo\n", EncodingHint::none},
       {"UTF-8 in chunk after chunk past the reach",
        past_reach + repeated(300, "caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 ok \xF0\x9F\x98\x80\n"),
@@ -472,6 +502,22 @@ TEST(CheckLinesTest, HintsAtAnotherEncoding) {
        past_reach + repeated(300, "caf\xC3\xA9\n") + "\xC3\n\xA9" + past_reach, EncodingHint::none},
       {"an apostrophe of Windows-1252 past the reach",
        past_reach + repeated(300, "caf\xC3\xA9\n") + "it\x92s\n", EncodingHint::windows_1252},
+      {"a dash of Windows-1252 past the reach",
+       past_reach + repeated(300, "caf\xC3\xA9\n") + "one \x96 two\n", EncodingHint::windows_1252},
+      {"a euro sign of Windows-1252 past the reach, before a digit",
+       past_reach + repeated(300, "caf\xC3\xA9\n") +
+           "only \x80"
+           "5\n",
+       EncodingHint::windows_1252},
+      {"a euro sign of Windows-1252 past the reach, after a digit",
+       past_reach + repeated(300, "caf\xC3\xA9\n") + "only 5\x80\n", EncodingHint::windows_1252},
+      {"quotes of Windows-1252 past the reach", past_reach + "\x93Quoted,\x94 he said\n",
+       EncodingHint::windows_1252},
+      {"quotes of Windows-1252 past the reach after ASCII runs",
+       past_reach + "He said \x93Nothing to see here, move along now\x94 and left.\n",
+       EncodingHint::windows_1252},
+      {"quotes in two lines past the reach are no pair",
+       past_reach + "\x93one\n" + chars(150) + "\n" + chars(150) + "two\x94\n", EncodingHint::none},
   };
   for (const auto& c : cases) {
     for (size_t block_size : {size_t{1}, size_t{3}, size_t{100}, size_t{4099}, BLOCK_SIZE}) {
@@ -484,15 +530,37 @@ TEST(CheckLinesTest, HintsAtAnotherEncoding) {
 }
 
 // Past the reach a block read while the text may still be UTF-8 is watched
-// to its end: an apostrophe of Windows-1252 after the first byte that is no
-// UTF-8 is still seen, wherever the chunks of the count fall.
-TEST(CheckLinesTest, AnApostropheAfterTheFirstByteThatIsNoUtf8) {
+// to its end: a sign of Windows-1252 after the first byte that is no UTF-8
+// is still seen, and a line feed still parts a pair of quotes, wherever the
+// chunks of the count fall among plain ASCII and well-formed UTF-8.
+TEST(CheckLinesTest, SignsAfterTheFirstByteThatIsNoUtf8) {
   const std::string past_reach = repeated(33000, "x\n");
-  for (size_t shift = 0; shift < 70; shift += 7) {
-    SCOPED_TRACE(shift);
-    const Checked checked = check_text(past_reach + chars(shift) + "caf\xC3\xA9 \x82\n" +
-                                       repeated(20, chars(50) + "\n") + "it\x92s\n");
-    EXPECT_EQ(checked.summary.hint, EncodingHint::windows_1252);
+  const struct {
+    const char* name;
+    std::string tail;
+    EncodingHint hint;
+  } cases[] = {
+      {"an apostrophe", "it\x92s\n", EncodingHint::windows_1252},
+      {"a dash between blanks", "one \x97 two\n", EncodingHint::windows_1252},
+      {"a dash before a letter", "one \x97two\n", EncodingHint::none},
+      {"a euro sign before a digit",
+       "only \x80"
+       "5\n",
+       EncodingHint::windows_1252},
+      {"a euro sign after a digit", "only 5\x80\n", EncodingHint::windows_1252},
+      {"quotes", "\x93Quoted,\x94 he said\n", EncodingHint::windows_1252},
+      {"quotes around ASCII runs", "\x93" + chars(150) + " x\x94.\n", EncodingHint::windows_1252},
+      {"quotes parted by a line feed in an ASCII run",
+       "\x93one " + chars(150) + "\n" + chars(150) + " two\x94\n", EncodingHint::none},
+  };
+  for (const auto& c : cases) {
+    for (size_t shift = 0; shift < 70; shift += 7) {
+      SCOPED_TRACE(std::string(c.name) + ", shifted by " + std::to_string(shift));
+      const Checked checked =
+          check_text(past_reach + chars(shift) + repeated(20, "caf\xC3\xA9 na\xC3\xAFve\n") +
+                     "\x82\n" + repeated(20, chars(50) + "\n") + c.tail);
+      EXPECT_EQ(checked.summary.hint, c.hint);
+    }
   }
 }
 

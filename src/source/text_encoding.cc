@@ -27,12 +27,27 @@ bool needs_wider_sample(std::string_view head) {
       head.starts_with(UTF16_BE_MARK)) {
     return false;
   }
-  for (char c : head.substr(0, ENCODING_SAMPLE)) {
-    if (static_cast<uint8_t>(c) >= 0x80 || c == END_OF_TEXT) {
-      return false;
+  head = head.substr(0, ENCODING_SAMPLE);
+  if (head.find(END_OF_TEXT) != std::string_view::npos) {
+    return false;
+  }
+  size_t high = 0;
+  while (high < head.size() && static_cast<uint8_t>(head[high]) < 0x80) {
+    ++high;
+  }
+  if (high == head.size()) {
+    return true;
+  }
+  // A first accent that the head's end cuts in two is no verdict yet: the
+  // wider look sees it whole. Carriage returns are dropped inside it, as
+  // the text drops them.
+  std::string cut;
+  for (char c : head.substr(high)) {
+    if (c != CARRIAGE_RETURN) {
+      cut += c;
     }
   }
-  return true;
+  return cut.size() < UTF8_MAX_BYTES && read_as_utf8(cut, PieceEnd::cut) == Utf8Reading::ascii;
 }
 
 EncodingVerdict recognise_encoding(std::string_view sample) {

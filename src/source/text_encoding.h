@@ -51,8 +51,9 @@ struct EncodingVerdict {
 
 /// Whether a head of ENCODING_SAMPLE bytes leaves the decision open: no byte
 /// order mark and nothing but ASCII up to its end (carriage returns
-/// included) and no Ctrl-Z, so that the look must go on to
-/// ENCODING_WIDER_SAMPLE bytes.
+/// included), or up to the start of a UTF-8 character that its end cuts,
+/// and no Ctrl-Z, so that the look must go on to ENCODING_WIDER_SAMPLE
+/// bytes.
 bool needs_wider_sample(std::string_view head);
 
 /// The file's encoding from its first bytes (`sample`): ENCODING_SAMPLE of

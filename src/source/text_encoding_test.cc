@@ -46,6 +46,11 @@ TEST(TextEncodingTest, RecognisesUtf8OnlyOnEvidence) {
        TextEncoding::cp437},
       {"UTF-8 cut by 64 KiB", std::string(ENCODING_WIDER_SAMPLE - 1, 'a') + "\xC3\xA9",
        TextEncoding::cp437},
+      {"first accent cut by 16 KiB", ascii_head + "\xC3\xA9\n", TextEncoding::utf8},
+      {"first quote cut by 16 KiB", ascii_head.substr(1) + "\xE2\x80\x99\n", TextEncoding::utf8},
+      {"cut by 16 KiB and a carriage return", ascii_head.substr(1) + "\xE2\r\x80\x99\n",
+       TextEncoding::utf8},
+      {"CP437 byte at 16 KiB", ascii_head + "\xC3 \n", TextEncoding::cp437},
       {"UTF-8 just inside 64 KiB", std::string(ENCODING_WIDER_SAMPLE - 2, 'a') + "\xC3\xA9",
        TextEncoding::utf8},
       {"a Ctrl-Z in the ASCII head", ascii_head.substr(1) + "\x1A\n" + "caf\xC3\xA9\n",
@@ -71,7 +76,9 @@ TEST(TextEncodingTest, SaysHowMuchOfTheFileItJudged) {
   const std::pair<std::string, size_t> cases[] = {
       {"short\n", 6},
       {ascii + std::string(ENCODING_WIDER_SAMPLE, 'b'), ENCODING_WIDER_SAMPLE},
-      {ascii.substr(1) + "\xC3\xA9" + std::string(ENCODING_WIDER_SAMPLE, 'b'), ENCODING_SAMPLE},
+      {ascii.substr(2) + "\xC3\xA9" + std::string(ENCODING_WIDER_SAMPLE, 'b'), ENCODING_SAMPLE},
+      {ascii.substr(1) + "\xC3\xA9" + std::string(ENCODING_WIDER_SAMPLE, 'b'),
+       ENCODING_WIDER_SAMPLE},
       {"\xC3\xA9" + ascii, ENCODING_SAMPLE},
       {"\xEF\xBB\xBF" + ascii, 0},
   };

@@ -227,6 +227,33 @@ TEST(CheckIntoItsOwnFile, IsRefusedAndTheFileUntouched) {
   }
 }
 
+// With standard error appended to the tagline file, a report that cannot
+// be written fails without a word there: no message lands among the
+// taglines.
+TEST(CheckIntoItsOwnFile, SaysNoFailureIntoItOnStandardError) {
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  for (const char* target : {"tags.txt", "alias.txt"}) {
+    SCOPED_TRACE(target);
+    TestDir dir;
+    write_file(dir.work() / "tags.txt", "one\r\n");
+    std::filesystem::create_hard_link(dir.work() / "tags.txt", dir.work() / "alias.txt");
+    const TreeState before = tree_state(dir.root());
+    ProcessLaunch launch{
+        .argv = {"/bin/sh", "-c", std::string("exec \"$@\" > /dev/full 2>> ") + target, "sh"},
+        .env = base_environment(),
+        .cwd = dir.work()};
+    const std::vector<std::string> program = quiplet_command();
+    launch.argv.insert(launch.argv.end(), program.begin(), program.end());
+    launch.argv.insert(launch.argv.end(), {"--check", "/Ttags.txt"});
+    const ProcessResult result = run_process(launch);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {}), "");
+  }
+}
+
 // `quiplet --check | head -1`: once the reader has gone the check ends
 // at the next write, quietly, without reading on to the end of the file.
 TEST(CheckIntoAClosedPipe, EndsQuietlyWithStatus2) {

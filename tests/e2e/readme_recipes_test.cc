@@ -124,7 +124,8 @@ std::vector<std::string> unwrapped(const std::vector<std::string>& document) {
   std::vector<std::string> lines;
   for (const std::string& line : document) {
     if (!lines.empty() && lines.back().ends_with("&&")) {
-      lines.back() += " " + line.substr(std::min(line.find_first_not_of(' '), line.size()));
+      lines.back() += ' ';
+      lines.back() += line.substr(std::min(line.find_first_not_of(' '), line.size()));
     } else {
       lines.push_back(line);
     }
