@@ -43,8 +43,12 @@ constexpr std::string_view MARKS[] = {"", BYTE_ORDER_MARK, UTF16_LE_MARK, UTF16_
 
 /// Lines as an editor counts them: in UTF-16 by code units, where a line of
 /// nothing but carriage returns (dropped) is no line, nor is the mark.
-uint64_t editor_lines(const std::string& text, TextEncoding encoding) {
+uint64_t editor_lines(std::string_view text, TextEncoding encoding) {
   if (encoding != TextEncoding::utf16_le && encoding != TextEncoding::utf16_be) {
+    if (encoding == TextEncoding::utf8 &&
+        text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+      text.remove_prefix(BYTE_ORDER_MARK.size());  // a file of the mark alone holds no line
+    }
     auto feeds = static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
     return feeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
   }
