@@ -546,33 +546,33 @@ QUIPLET_AVX2 inline QuickGroup tally_utf8_group_avx2(const char* bytes, uint8_t 
 /// Runs quick groups from the head of `bytes` while they hold and the limit
 /// is out of reach. Returns the bytes taken and, in `stop`, why it stopped.
 /// Only the first group reads what is owed from `expect`: each one after it
-/// follows a group whose bytes are there to read.
+/// follows a group whose bytes are there to read. Kept out of line, so that
+/// its loop has the registers to itself.
 template <GroupReturns RETURNS>
 [[gnu::noinline]] QUIPLET_AVX2 size_t tally_utf8_groups_avx2(const char* bytes, size_t size,
-                                                             uint64_t limit, ReadTally& tally,
+                                                             uint64_t limit, ReadTally& result,
                                                              Utf8Expectation& expect,
                                                              QuickGroup& stop) {
   stop = QuickGroup::refused;
+  ReadTally tally = result;
   if (size < GROUP_BYTES || tally.reads + GROUP_READS >= limit || !quick_can_follow(expect)) {
     return 0;
   }
-  stop = tally_utf8_group_avx2<RETURNS, BytesBefore::unknown>(bytes, expect.remaining, tally);
-  if (stop != QuickGroup::taken) {
-    return 0;
-  }
-  size_t done = GROUP_BYTES;
-  for (;;) {
-    if (size - done < GROUP_BYTES || tally.reads + GROUP_READS >= limit) {
-      stop = QuickGroup::refused;
-      break;
-    }
-    stop = tally_utf8_group_avx2<RETURNS, BytesBefore::readable>(bytes + done, 0, tally);
-    if (stop != QuickGroup::taken) {
-      break;
-    }
+  QuickGroup group =
+      tally_utf8_group_avx2<RETURNS, BytesBefore::unknown>(bytes, expect.remaining, tally);
+  size_t done = 0;
+  while (group == QuickGroup::taken) {
     done += GROUP_BYTES;
+    if (size - done < GROUP_BYTES || tally.reads + GROUP_READS >= limit) {
+      break;
+    }
+    group = tally_utf8_group_avx2<RETURNS, BytesBefore::readable>(bytes + done, 0, tally);
   }
-  expect.remaining = owed_after(bytes + done);
+  if (done > 0) {
+    expect.remaining = owed_after(bytes + done);
+  }
+  result = tally;
+  stop = group;
   return done;
 }
 
