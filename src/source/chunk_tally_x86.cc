@@ -507,6 +507,13 @@ enum class QuickGroup { taken, has_returns, refused };
 /// holds; a group that does not count carriage returns says whether one was
 /// all that refused it. `owed` is used only where the bytes before are
 /// unknown.
+// A run of quick UTF-8 groups looks at what it has seen once per eight
+// chunks: twice the groups of code page 437, as the checks at the end of a
+// group cost more.
+constexpr size_t QUICK_GROUP_CHUNKS = 8;
+constexpr size_t QUICK_GROUP_BYTES = QUICK_GROUP_CHUNKS * TALLY_CHUNK;
+constexpr uint64_t QUICK_GROUP_READS = QUICK_GROUP_BYTES + 1;
+
 template <GroupReturns RETURNS, BytesBefore BEFORE>
 QUIPLET_AVX2 inline QuickGroup tally_utf8_group_avx2(const char* bytes, uint8_t owed,
                                                      ReadTally& tally) {
@@ -521,7 +528,7 @@ QUIPLET_AVX2 inline QuickGroup tally_utf8_group_avx2(const char* bytes, uint8_t 
   // Not unrolled: the chunks of a group then keep their constants in
   // registers.
 #pragma GCC unroll 1
-  for (size_t chunk = first; chunk < GROUP_CHUNKS; ++chunk) {
+  for (size_t chunk = first; chunk < QUICK_GROUP_CHUNKS; ++chunk) {
     const ChunkBits bits =
         quick_chunk_avx2<RETURNS, BytesBefore::readable>(bytes + chunk * TALLY_CHUNK, 0, seen);
     next = advanced_utf8(bits.feeds, bits.dropped, next);
@@ -555,15 +562,16 @@ template <GroupReturns RETURNS>
                                                              QuickGroup& stop) {
   stop = QuickGroup::refused;
   ReadTally tally = result;
-  if (size < GROUP_BYTES || tally.reads + GROUP_READS >= limit || !quick_can_follow(expect)) {
+  if (size < QUICK_GROUP_BYTES || tally.reads + QUICK_GROUP_READS >= limit ||
+      !quick_can_follow(expect)) {
     return 0;
   }
   QuickGroup group =
       tally_utf8_group_avx2<RETURNS, BytesBefore::unknown>(bytes, expect.remaining, tally);
   size_t done = 0;
   while (group == QuickGroup::taken) {
-    done += GROUP_BYTES;
-    if (size - done < GROUP_BYTES || tally.reads + GROUP_READS >= limit) {
+    done += QUICK_GROUP_BYTES;
+    if (size - done < QUICK_GROUP_BYTES || tally.reads + QUICK_GROUP_READS >= limit) {
       break;
     }
     group = tally_utf8_group_avx2<RETURNS, BytesBefore::readable>(bytes + done, 0, tally);
@@ -703,7 +711,9 @@ QUIPLET_AVX2 size_t tally_utf8_avx2(const char* bytes, size_t size, uint64_t lim
                                                             carried, stop);
     }
     const size_t left = size - done;
-    const size_t chunks = (left < GROUP_BYTES ? left : GROUP_BYTES) / TALLY_CHUNK;
+    // As many as a group holds, so that a refused group costs one try per
+    // group, however many are refused in a row.
+    const size_t chunks = (left < QUICK_GROUP_BYTES ? left : QUICK_GROUP_BYTES) / TALLY_CHUNK;
     for (size_t chunk = 0; chunk < chunks; ++chunk, done += TALLY_CHUNK) {
       if (!tally_utf8_one_chunk_avx2(bytes + done, limit, tally, carried)) {
         result = tally;

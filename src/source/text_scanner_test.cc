@@ -418,8 +418,8 @@ std::string clean_utf8(size_t size, const std::string& separator) {
 // Long runs of clean text are counted many chunks at a time from vector
 // compares; a character or a stray byte that stands across the edge of such
 // a run, or right after one, must still be counted as the decoder reads it.
-// The pieces go at every offset around the ends of the first group of four
-// chunks and of its first chunk, in one long line padded to a multiple of
+// The pieces go at every offset around the end of the first chunk and of
+// the first four and eight, in one long line padded to a multiple of
 // 79 characters or one short of it, so that a character counted too few or
 // too many changes the count.
 TEST_P(TextScannerTest, AgreesWithTheModelAtTheEdgesOfCleanRuns) {
@@ -429,11 +429,10 @@ TEST_P(TextScannerTest, AgreesWithTheModelAtTheEdgesOfCleanRuns) {
                                 "\xF5\x80",     QUOTE + "\x80", "\xC3" + CTRL_Z};
   const std::string mark = "\xEF\xBB\xBF";
   std::vector<size_t> offsets;
-  for (size_t at = 58; at <= 70; ++at) {
-    offsets.push_back(at);
-  }
-  for (size_t at = 250; at <= 266; ++at) {
-    offsets.push_back(at);
+  for (size_t edge : {64, 256, 512}) {
+    for (size_t at = edge - 8; at <= edge + 8; ++at) {
+      offsets.push_back(at);
+    }
   }
   // Without carriage returns, and with them counted from the start.
   for (const std::string separator : {" ", "\r"}) {
