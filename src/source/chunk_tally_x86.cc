@@ -503,10 +503,6 @@ inline bool quick_can_follow(const Utf8Expectation& expect) {
 /// What became of a quick UTF-8 group.
 enum class QuickGroup { taken, has_returns, refused };
 
-/// The quick check of a group of four chunks, added to the tally when it
-/// holds; a group that does not count carriage returns says whether one was
-/// all that refused it. `owed` is used only where the bytes before are
-/// unknown.
 // A run of quick UTF-8 groups looks at what it has seen once per eight
 // chunks: twice the groups of code page 437, as the checks at the end of a
 // group cost more.
@@ -514,6 +510,10 @@ constexpr size_t QUICK_GROUP_CHUNKS = 8;
 constexpr size_t QUICK_GROUP_BYTES = QUICK_GROUP_CHUNKS * TALLY_CHUNK;
 constexpr uint64_t QUICK_GROUP_READS = QUICK_GROUP_BYTES + 1;
 
+/// The quick check of a group of chunks, added to the tally when it
+/// holds; a group that does not count carriage returns says whether one was
+/// all that refused it. `owed` is used only where the bytes before are
+/// unknown.
 template <GroupReturns RETURNS, BytesBefore BEFORE>
 QUIPLET_AVX2 inline QuickGroup tally_utf8_group_avx2(const char* bytes, uint8_t owed,
                                                      ReadTally& tally) {
@@ -584,7 +584,8 @@ template <GroupReturns RETURNS>
   return done;
 }
 
-/// tally_utf8_one_chunk_sse2, 32 bytes at a time.
+/// One UTF-8 chunk: the quick check alone where it holds, else the full
+/// masks, as tally_utf8_one_chunk_sse2 does.
 QUIPLET_AVX2 inline bool tally_utf8_one_chunk_avx2(const char* bytes, uint64_t limit,
                                                    ReadTally& tally, Utf8Expectation& expect) {
   const __m256i stop = _mm256_set1_epi8(END_OF_TEXT);
