@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include <array>
 #include <bit>
 
 #include "source/chunk_advance.h"
@@ -339,97 +340,252 @@ QUIPLET_AVX2 inline Utf8Masks utf8_masks_avx2(__m256i low, __m256i high) {
 /// every group.
 enum class GroupReturns { counted, refused };
 
-/// The bytes a quick UTF-8 tally cannot take, found by their two halves
-/// (each half looked up in a table of 16 and the answers and-ed): Ctrl-Z,
-/// C0h and C1h, E0h and EDh (whose second byte has a narrower range), and F0h
-/// and up. Not zero in each such byte.
+/// A table of 16 bytes in both lanes, for a lookup by half a byte.
+QUIPLET_AVX2 inline __m256i nibble_table(const std::array<uint8_t, 16>& entries) {
+  return _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
+}
+
+constexpr uint8_t CONTINUATION_CLASS = 0x80;
+constexpr uint8_t CARRIAGE_RETURN_CLASS = 0x20;
+
+// What the quick UTF-8 check makes of each byte, from its two halves, each
+// looked up in a table of 16 and the answers and-ed. Bit 80h marks a
+// continuation byte (80h to BFh: set for the high halves 8 to B, and for
+// every low half). The other bits mark the bytes the quick check cannot
+// take, by a bit that both halves set: Ctrl-Z (10h), C0h and C1h (01h), E0h
+// (02h) and EDh (04h), whose second byte has a narrower range, F0h and up
+// (08h: four bytes, or nothing), and carriage returns (20h) where a group
+// refuses them.
 template <GroupReturns RETURNS>
-QUIPLET_AVX2 inline __m256i quick_refused_avx2(__m256i v) {
-  constexpr char ANY_F = 0x08;
-  // Carriage returns are refused (bit 20h) only by a group that does not
-  // count them.
-  constexpr char BY_ZERO = RETURNS == GroupReturns::refused ? 0x20 : 0;
-  const __m256i by_high_half =
-      _mm256_setr_epi8(BY_ZERO, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x06, ANY_F, BY_ZERO,
-                       0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x06, ANY_F);
-  const __m256i by_low_half =
-      _mm256_setr_epi8(0x0B, 0x09, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, ANY_F, 0x18,
-                       ANY_F, ANY_F, 0x2C, ANY_F, ANY_F, 0x0B, 0x09, ANY_F, ANY_F, ANY_F, ANY_F,
-                       ANY_F, ANY_F, ANY_F, ANY_F, 0x18, ANY_F, ANY_F, 0x2C, ANY_F, ANY_F);
+constexpr uint8_t RETURN_REFUSED = RETURNS == GroupReturns::refused ? CARRIAGE_RETURN_CLASS : 0;
+template <GroupReturns RETURNS>
+constexpr std::array<uint8_t, 16> BY_HIGH_HALF = {
+    RETURN_REFUSED<RETURNS>, 0x10, 0, 0, 0, 0, 0, 0, 0x80, 0x80, 0x80, 0x80, 0x01, 0, 0x06, 0x08};
+constexpr std::array<uint8_t, 16> BY_LOW_HALF = {0x8B, 0x89, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88,
+                                                 0x88, 0x88, 0x98, 0x88, 0x88, 0xAC, 0x88, 0x88};
+
+/// The quick check's class of each of 32 bytes (see BY_HIGH_HALF).
+template <GroupReturns RETURNS>
+QUIPLET_AVX2 inline __m256i quick_classes_avx2(__m256i v) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i high_half = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
   const __m256i low_half = _mm256_and_si256(v, nibble);
-  return _mm256_and_si256(_mm256_shuffle_epi8(by_high_half, high_half),
-                          _mm256_shuffle_epi8(by_low_half, low_half));
+  return _mm256_and_si256(_mm256_shuffle_epi8(nibble_table(BY_HIGH_HALF<RETURNS>), high_half),
+                          _mm256_shuffle_epi8(nibble_table(BY_LOW_HALF), low_half));
 }
 
-/// The quick masks of 64 bytes from their top three bits: 10xxxxxx is a
-/// continuation byte, 11xxxxxx a lead (C0h and C1h are refused beside), and
-/// 111xxxxx one of three bytes or more (F0h and up are refused beside).
-QUIPLET_AVX2 inline QuickUtf8 quick_utf8_avx2(__m256i low, __m256i high) {
-  const uint64_t top = bits_32(low) | bits_32(high) << 32;
-  const uint64_t second = bits_32(_mm256_slli_epi16(low, 1)) | bits_32(_mm256_slli_epi16(high, 1))
-                                                                   << 32;
-  const uint64_t third = bits_32(_mm256_slli_epi16(low, 2)) | bits_32(_mm256_slli_epi16(high, 2))
-                                                                  << 32;
-  QuickUtf8 quick;
-  quick.continuations = top & ~second;
-  quick.leads = top & second;
-  quick.wide_leads = quick.leads & third;
-  return quick;
+/// Bit 80h set in each byte that the bytes one and two places before it
+/// call a continuation byte: any lead (C0h and up) calls for the byte after
+/// it, a lead of three bytes (E0h and up) for the one after that too. Leads
+/// of four bytes are refused by their class. Bytes below 80h never call.
+QUIPLET_AVX2 inline __m256i called_for_avx2(__m256i one_before, __m256i two_before) {
+  return _mm256_or_si256(_mm256_subs_epu8(one_before, _mm256_set1_epi8(0x40)),
+                         _mm256_subs_epu8(two_before, _mm256_set1_epi8(0x60)));
+}
+
+/// Bit 80h in the first `owed` bytes (0 to 2): those a character begun
+/// before a run of chunks still calls for.
+QUIPLET_AVX2 inline __m256i owed_avx2(uint8_t owed) {
+  static constexpr uint8_t OWED[2 + 32] = {CONTINUATION_CLASS, CONTINUATION_CLASS};
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(OWED + 2 - owed));
+}
+
+/// What the quick check has seen of a run of chunks, or-ed over them:
+/// bit 80h of `mismatch` where a continuation byte stands where none is
+/// called for or the other way round, and in `classes` the bits of the
+/// bytes it cannot take.
+struct QuickSeen {
+  __m256i mismatch;
+  __m256i classes;
+};
+
+/// Whether the bytes before a chunk may be read: in a run of chunks all but
+/// the first; before the first only what is owed to a character is known.
+enum class BytesBefore { readable, unknown };
+
+struct ChunkBits {
+  uint64_t feeds;
+  uint64_t dropped;  // continuation bytes, and carriage returns where counted
+};
+
+/// The quick check of 32 bytes, added to `seen`, given bit 80h of the bytes
+/// that those before them call continuation bytes; returns the bytes'
+/// classes.
+template <GroupReturns RETURNS>
+QUIPLET_AVX2 inline __m256i quick_half_avx2(__m256i v, __m256i called, QuickSeen& seen) {
+  const __m256i classes = quick_classes_avx2<RETURNS>(v);
+  seen.mismatch = _mm256_or_si256(seen.mismatch, _mm256_xor_si256(called, classes));
+  seen.classes = _mm256_or_si256(seen.classes, classes);
+  return classes;
+}
+
+/// One bit per byte of 32 that is not a character: a continuation byte, by
+/// its class, or a carriage return where they are counted.
+template <GroupReturns RETURNS>
+QUIPLET_AVX2 inline uint64_t dropped_bits_avx2(__m256i v, __m256i classes) {
+  if constexpr (RETURNS == GroupReturns::counted) {
+    classes = _mm256_or_si256(classes, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(CARRIAGE_RETURN)));
+  }
+  return bits_32(classes);
+}
+
+/// The quick check of one 64-byte chunk, added to `seen`, and the masks the
+/// tally takes from it.
+template <GroupReturns RETURNS, BytesBefore BEFORE>
+QUIPLET_AVX2 inline ChunkBits quick_chunk_avx2(const char* at, uint8_t owed, QuickSeen& seen) {
+  const __m256i feed = _mm256_set1_epi8('\n');
+  const __m256i low = load_32(at);
+  __m256i called_low;
+  if constexpr (BEFORE == BytesBefore::readable) {
+    called_low = called_for_avx2(load_32(at - 1), load_32(at - 2));
+  } else {
+    // The bytes one and two places before, with nothing in front of the
+    // chunk; what the character before it left owed is added instead.
+    const __m256i shifted = _mm256_permute2x128_si256(low, low, 0x08);
+    called_low = _mm256_or_si256(
+        called_for_avx2(_mm256_alignr_epi8(low, shifted, 15), _mm256_alignr_epi8(low, shifted, 14)),
+        owed_avx2(owed));
+  }
+  const __m256i classes_low = quick_half_avx2<RETURNS>(low, called_low, seen);
+  ChunkBits bits{half_mask_avx2(low, feed), dropped_bits_avx2<RETURNS>(low, classes_low)};
+  const __m256i high = load_32(at + 32);
+  const __m256i classes_high =
+      quick_half_avx2<RETURNS>(high, called_for_avx2(load_32(at + 31), load_32(at + 30)), seen);
+  bits.feeds |= uint64_t{half_mask_avx2(high, feed)} << 32;
+  bits.dropped |= dropped_bits_avx2<RETURNS>(high, classes_high) << 32;
+  return bits;
+}
+
+/// Whether the chunks seen hold nothing the quick check refuses, and no
+/// continuation byte out of place.
+QUIPLET_AVX2 inline bool quick_clean(const QuickSeen& seen) {
+  return _mm256_testz_si256(seen.mismatch,
+                            _mm256_set1_epi8(static_cast<char>(CONTINUATION_CLASS))) &&
+         _mm256_testz_si256(seen.classes, _mm256_set1_epi8(static_cast<char>(~CONTINUATION_CLASS)));
+}
+
+/// The continuation bytes owed past the end of well-formed chunks, from
+/// their last two bytes: a lead at the end calls for one (two if it leads
+/// three bytes), a lead of three bytes one before the end for one more.
+inline uint8_t owed_after(const char* end) {
+  const auto last = static_cast<uint8_t>(end[-1]);
+  const auto before_last = static_cast<uint8_t>(end[-2]);
+  return static_cast<uint8_t>((last >= 0xC0) + (last >= 0xE0) + (before_last >= 0xE0));
+}
+
+/// Whether the quick check can take a run of chunks after `expect`: it
+/// knows only the plain range of the bytes a character owes, and no more
+/// than two of them.
+inline bool quick_can_follow(const Utf8Expectation& expect) {
+  return utf8_plain_expectation(expect) && expect.remaining <= 2;
+}
+
+/// advanced() for a chunk of UTF-8, where nearly every chunk has bytes
+/// that are not characters: no branch for a chunk without.
+[[gnu::always_inline]] inline ReadTally advanced_utf8(uint64_t feeds, uint64_t dropped,
+                                                      const ReadTally& tally) {
+  const uint64_t kept = ~dropped;
+  const uint64_t head =
+      tally.partial + static_cast<uint64_t>(std::popcount(kept & below_lowest(feeds)));
+  // The characters above the last feed, shifted down past it in two steps
+  // (a shift by 64 would be undefined); with no feed the value is replaced
+  // below.
+  const int last_feed = 63 ^ std::countl_zero(feeds | 1);
+  uint64_t partial = static_cast<uint64_t>(std::popcount(kept >> last_feed >> 1));
+  const uint64_t long_read = head >= LINE_READ_LIMIT ? 1 : 0;
+  if (feeds == 0) [[unlikely]] {
+    partial = head - LINE_READ_LIMIT * long_read;
+  }
+  return ReadTally{tally.reads + static_cast<uint64_t>(std::popcount(feeds)) + long_read, partial};
 }
 
 /// What became of a quick UTF-8 group.
 enum class QuickGroup { taken, has_returns, refused };
 
-/// tally_utf8_group_sse2, 32 bytes at a time; a group that does not count
-/// carriage returns says whether it found one.
-template <GroupReturns RETURNS>
-QUIPLET_AVX2 inline QuickGroup tally_utf8_group_avx2(const char* bytes, ReadTally& tally,
-                                                     Utf8Expectation& expect) {
-  if (!utf8_plain_expectation(expect)) {
-    return QuickGroup::refused;
-  }
-  const __m256i feed = _mm256_set1_epi8('\n');
-  const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
-  // Not zero when the group holds a Ctrl-Z or a byte the quick check does
-  // not know.
-  __m256i refused = _mm256_setzero_si256();
+// A run of quick UTF-8 groups looks at what it has seen once per eight
+// chunks: twice the groups of code page 437, as the checks at the end of a
+// group cost more.
+constexpr size_t QUICK_GROUP_CHUNKS = 8;
+constexpr size_t QUICK_GROUP_BYTES = QUICK_GROUP_CHUNKS * TALLY_CHUNK;
+constexpr uint64_t QUICK_GROUP_READS = QUICK_GROUP_BYTES + 1;
+
+/// The quick check of a group of chunks, added to the tally when it
+/// holds; a group that does not count carriage returns says whether one was
+/// all that refused it. `owed` is used only where the bytes before are
+/// unknown.
+template <GroupReturns RETURNS, BytesBefore BEFORE>
+QUIPLET_AVX2 inline QuickGroup tally_utf8_group_avx2(const char* bytes, uint8_t owed,
+                                                     ReadTally& tally) {
+  QuickSeen seen{_mm256_setzero_si256(), _mm256_setzero_si256()};
   ReadTally next = tally;
-  uint64_t owed = utf8_owed_mask(expect);
-  uint64_t mismatch = 0;
-  for (size_t chunk = 0; chunk < GROUP_CHUNKS; ++chunk) {
-    const char* at = bytes + chunk * TALLY_CHUNK;
-    __m256i low = load_32(at);
-    __m256i high = load_32(at + 32);
-    refused = _mm256_or_si256(refused, _mm256_or_si256(quick_refused_avx2<RETURNS>(low),
-                                                       quick_refused_avx2<RETURNS>(high)));
-    uint64_t feeds = half_mask_avx2(low, feed) | uint64_t{half_mask_avx2(high, feed)} << 32;
-    uint64_t returns = 0;
-    if constexpr (RETURNS == GroupReturns::counted) {
-      returns = half_mask_avx2(low, carriage_return) |
-                uint64_t{half_mask_avx2(high, carriage_return)} << 32;
-    }
-    const QuickUtf8 quick = quick_utf8_avx2(low, high);
-    mismatch |= utf8_quick_mismatch(quick.continuations, quick.leads, quick.wide_leads, owed);
-    next = advanced(feeds, returns | quick.continuations, next);
+  size_t first = 0;
+  if constexpr (BEFORE == BytesBefore::unknown) {
+    const ChunkBits bits = quick_chunk_avx2<RETURNS, BEFORE>(bytes, owed, seen);
+    next = advanced_utf8(bits.feeds, bits.dropped, next);
+    first = 1;
   }
-  if (!_mm256_testz_si256(refused, refused) || mismatch != 0) {
+  // Not unrolled: the chunks of a group then keep their constants in
+  // registers.
+#pragma GCC unroll 1
+  for (size_t chunk = first; chunk < QUICK_GROUP_CHUNKS; ++chunk) {
+    const ChunkBits bits =
+        quick_chunk_avx2<RETURNS, BytesBefore::readable>(bytes + chunk * TALLY_CHUNK, 0, seen);
+    next = advanced_utf8(bits.feeds, bits.dropped, next);
+  }
+  if (!quick_clean(seen)) {
     if constexpr (RETURNS == GroupReturns::refused) {
       // Only a carriage return refused it: the same group, counting them.
-      const __m256i others = _mm256_andnot_si256(_mm256_set1_epi8(0x20), refused);
-      if (mismatch == 0 && _mm256_testz_si256(others, others)) {
+      const __m256i others =
+          _mm256_set1_epi8(static_cast<char>(~(CONTINUATION_CLASS | CARRIAGE_RETURN_CLASS)));
+      if (_mm256_testz_si256(seen.mismatch,
+                             _mm256_set1_epi8(static_cast<char>(CONTINUATION_CLASS))) &&
+          _mm256_testz_si256(seen.classes, others)) {
         return QuickGroup::has_returns;
       }
     }
     return QuickGroup::refused;
   }
   tally = next;
-  expect.remaining = static_cast<uint8_t>(std::popcount(owed));
   return QuickGroup::taken;
 }
 
-/// tally_utf8_one_chunk_sse2, 32 bytes at a time.
+/// Runs quick groups from the head of `bytes` while they hold and the limit
+/// is out of reach. Returns the bytes taken and, in `stop`, why it stopped.
+/// Only the first group reads what is owed from `expect`: each one after it
+/// follows a group whose bytes are there to read. Kept out of line, so that
+/// its loop has the registers to itself.
+template <GroupReturns RETURNS>
+[[gnu::noinline]] QUIPLET_AVX2 size_t tally_utf8_groups_avx2(const char* bytes, size_t size,
+                                                             uint64_t limit, ReadTally& result,
+                                                             Utf8Expectation& expect,
+                                                             QuickGroup& stop) {
+  stop = QuickGroup::refused;
+  ReadTally tally = result;
+  if (size < QUICK_GROUP_BYTES || tally.reads + QUICK_GROUP_READS >= limit ||
+      !quick_can_follow(expect)) {
+    return 0;
+  }
+  QuickGroup group =
+      tally_utf8_group_avx2<RETURNS, BytesBefore::unknown>(bytes, expect.remaining, tally);
+  size_t done = 0;
+  while (group == QuickGroup::taken) {
+    done += QUICK_GROUP_BYTES;
+    if (size - done < QUICK_GROUP_BYTES || tally.reads + QUICK_GROUP_READS >= limit) {
+      break;
+    }
+    group = tally_utf8_group_avx2<RETURNS, BytesBefore::readable>(bytes + done, 0, tally);
+  }
+  if (done > 0) {
+    expect.remaining = owed_after(bytes + done);
+  }
+  result = tally;
+  stop = group;
+  return done;
+}
+
+/// One UTF-8 chunk: the quick check alone where it holds, else the full
+/// masks, as tally_utf8_one_chunk_sse2 does.
 QUIPLET_AVX2 inline bool tally_utf8_one_chunk_avx2(const char* bytes, uint64_t limit,
                                                    ReadTally& tally, Utf8Expectation& expect) {
   const __m256i stop = _mm256_set1_epi8(END_OF_TEXT);
@@ -439,23 +595,25 @@ QUIPLET_AVX2 inline bool tally_utf8_one_chunk_avx2(const char* bytes, uint64_t l
   if (!_mm256_testz_si256(stops, stops)) {
     return false;
   }
+  if (quick_can_follow(expect)) {
+    QuickSeen seen{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    const ChunkBits bits = quick_chunk_avx2<GroupReturns::counted, BytesBefore::unknown>(
+        bytes, expect.remaining, seen);
+    if (quick_clean(seen)) {
+      const ReadTally next = advanced(bits.feeds, bits.dropped, tally);
+      if (next.reads >= limit) {
+        return false;
+      }
+      tally = next;
+      expect.remaining = owed_after(bytes + TALLY_CHUNK);
+      return true;
+    }
+  }
   const __m256i feed = _mm256_set1_epi8('\n');
   const __m256i carriage_return = _mm256_set1_epi8(CARRIAGE_RETURN);
   uint64_t feeds = half_mask_avx2(low, feed) | uint64_t{half_mask_avx2(high, feed)} << 32;
   uint64_t returns =
       half_mask_avx2(low, carriage_return) | uint64_t{half_mask_avx2(high, carriage_return)} << 32;
-  const __m256i rare = _mm256_or_si256(quick_refused_avx2<GroupReturns::counted>(low),
-                                       quick_refused_avx2<GroupReturns::counted>(high));
-  const QuickUtf8 quick = quick_utf8_avx2(low, high);
-  switch (take_quick_utf8_chunk(feeds, returns, quick.continuations, quick.leads, quick.wide_leads,
-                                !_mm256_testz_si256(rare, rare), limit, tally, expect)) {
-    case QuickChunk::taken:
-      return true;
-    case QuickChunk::at_limit:
-      return false;
-    case QuickChunk::refused:
-      break;
-  }
   return tally_utf8_chunk(bytes, feeds, returns, utf8_masks_avx2(low, high), limit, tally, expect);
 }
 
@@ -519,33 +677,52 @@ QUIPLET_AVX2 size_t tally_avx2(const char* bytes, size_t size, uint64_t limit, R
                                Utf8Expectation& expect) {
   ReadTally tally = result;
   Utf8Expectation carried = expect;
+  size_t done = tally_in_groups(
+      bytes, size, limit, tally,
+      [&carried](const char* at, ReadTally& t)
+          QUIPLET_AVX2 { return tally_group_avx2<ENCODING>(at, t, carried); },
+      [&carried](const char* at, uint64_t most, ReadTally& t)
+          QUIPLET_AVX2 { return tally_one_chunk_avx2<ENCODING>(at, most, t, carried); });
+  result = tally;
+  expect = carried;
+  return done;
+}
+
+/// tally_avx2 for UTF-8: runs of quick groups while they hold, and a chunk
+/// at a time through a group that does not (or near the limit).
+QUIPLET_AVX2 size_t tally_utf8_avx2(const char* bytes, size_t size, uint64_t limit,
+                                    ReadTally& result, Utf8Expectation& expect) {
+  ReadTally tally = result;
+  Utf8Expectation carried = expect;
   // Once a group has held a carriage return, the next ones count them
   // without trying first to do without.
   GroupReturns returns = GroupReturns::refused;
-  size_t done = tally_in_groups(
-      bytes, size, limit, tally,
-      [&carried, &returns](const char* at, ReadTally& t) QUIPLET_AVX2 {
-        if constexpr (ENCODING == TextEncoding::utf8) {
-          if (returns == GroupReturns::refused) {
-            const QuickGroup group = tally_utf8_group_avx2<GroupReturns::refused>(at, t, carried);
-            if (group != QuickGroup::has_returns) {
-              return group == QuickGroup::taken;
-            }
-            returns = GroupReturns::counted;
-          }
-          return tally_utf8_group_avx2<GroupReturns::counted>(at, t, carried) == QuickGroup::taken;
-        } else {
-          (void)returns;  // only UTF-8 looks for carriage returns first
-          return tally_group_avx2<ENCODING>(at, t, carried);
-        }
-      },
-      [&carried](const char* at, uint64_t most, ReadTally& t) QUIPLET_AVX2 {
-        if constexpr (ENCODING == TextEncoding::utf8) {
-          return tally_utf8_one_chunk_avx2(at, most, t, carried);
-        } else {
-          return tally_one_chunk_avx2<ENCODING>(at, most, t, carried);
-        }
-      });
+  size_t done = 0;
+  while (size - done >= TALLY_CHUNK) {
+    QuickGroup stop = QuickGroup::refused;
+    if (returns == GroupReturns::refused) {
+      done += tally_utf8_groups_avx2<GroupReturns::refused>(bytes + done, size - done, limit, tally,
+                                                            carried, stop);
+      if (stop == QuickGroup::has_returns) {
+        returns = GroupReturns::counted;
+        continue;
+      }
+    } else {
+      done += tally_utf8_groups_avx2<GroupReturns::counted>(bytes + done, size - done, limit, tally,
+                                                            carried, stop);
+    }
+    const size_t left = size - done;
+    // As many as a group holds, so that a refused group costs one try per
+    // group, however many are refused in a row.
+    const size_t chunks = (left < QUICK_GROUP_BYTES ? left : QUICK_GROUP_BYTES) / TALLY_CHUNK;
+    for (size_t chunk = 0; chunk < chunks; ++chunk, done += TALLY_CHUNK) {
+      if (!tally_utf8_one_chunk_avx2(bytes + done, limit, tally, carried)) {
+        result = tally;
+        expect = carried;
+        return done;
+      }
+    }
+  }
   result = tally;
   expect = carried;
   return done;
@@ -565,7 +742,7 @@ size_t tally_chunks_sse2(const char* bytes, size_t size, uint64_t limit, ReadTal
 size_t tally_chunks_avx2(const char* bytes, size_t size, uint64_t limit, ReadTally& tally,
                          Utf8Expectation& expect, TextEncoding encoding) {
   return encoding == TextEncoding::utf8
-             ? tally_avx2<TextEncoding::utf8>(bytes, size, limit, tally, expect)
+             ? tally_utf8_avx2(bytes, size, limit, tally, expect)
              : tally_avx2<TextEncoding::cp437>(bytes, size, limit, tally, expect);
 }
 

@@ -399,6 +399,65 @@ TEST_P(TextScannerTest, AgreesWithTheModelOnEveryHighByteAtPlacesInAChunk) {
   }
 }
 
+/// `size` bytes of well-formed UTF-8 words parted by `separator`, with no
+/// line feed and no byte a quick tally would refuse, cut at a character's
+/// end.
+std::string clean_utf8(size_t size, const std::string& separator) {
+  const std::string words[] = {"caf" + E_ACUTE, "na" + QUOTE + "ve", "tr" + LIGHT_LINE + "s",
+                               "d" + E_ACUTE + "j" + E_ACUTE, "plain"};
+  std::string text;
+  for (size_t word = 0;; ++word) {
+    const std::string next = words[word % std::size(words)] + separator;
+    if (text.size() + next.size() > size) {
+      return text + std::string(size - text.size(), 'x');
+    }
+    text += next;
+  }
+}
+
+// Long runs of clean text are counted many chunks at a time from vector
+// compares; a character or a stray byte that stands across the edge of such
+// a run, or right after one, must still be counted as the decoder reads it.
+// The pieces go at every offset around the end of the first chunk and of
+// the first four and eight, in one long line padded to a multiple of
+// 79 characters or one short of it, so that a character counted too few or
+// too many changes the count.
+TEST_P(TextScannerTest, AgreesWithTheModelAtTheEdgesOfCleanRuns) {
+  const std::string pieces[] = {E_ACUTE,        QUOTE,          FACE,           "\x80",
+                                "\xC3",         "\xE2\x80",     "\xE0\xA4\x85", "\xE0\x80\x80",
+                                "\xF0\x9F\x98", "\xC3\r\xA9",   "\xC0\x80",     "\xED\xA0\x80",
+                                "\xF5\x80",     QUOTE + "\x80", "\xC3" + CTRL_Z};
+  const std::string mark = "\xEF\xBB\xBF";
+  std::vector<size_t> offsets;
+  for (size_t edge : {64, 256, 512}) {
+    for (size_t at = edge - 8; at <= edge + 8; ++at) {
+      offsets.push_back(at);
+    }
+  }
+  // Without carriage returns, and with them counted from the start.
+  for (const std::string separator : {" ", "\r"}) {
+    for (const std::string& piece : pieces) {
+      for (size_t at : offsets) {
+        const std::string line =
+            mark + clean_utf8(at, separator) + piece + clean_utf8(600, separator);
+        size_t characters = 0;
+        for (const std::string& read : ReferenceText(line).all_reads()) {
+          characters += read.size();
+        }
+        for (size_t short_of : {0, 1}) {
+          const size_t pad =
+              (2 * LINE_READ_LIMIT - short_of - characters % LINE_READ_LIMIT) % LINE_READ_LIMIT;
+          expect_agreement(line + std::string(pad, 'x') + "\n", OWN_BLOCK, GetParam());
+          if (HasFailure()) {
+            ADD_FAILURE() << testing::PrintToString(piece) << " at " << at;
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
 /// The line reads of a file, as the draw takes them.
 std::vector<std::string> reads_of(const std::string& raw, size_t block_size, TallyKernel kernel) {
   MemoryFileSystem files;
