@@ -215,6 +215,38 @@ SkippedReads skip_decoded_reads(TaglineFile& file, uint64_t limit) {
   return skipped;
 }
 
+/// The bytes from the scanner's position up to `stop`, a byte at a time:
+/// the chunk the tally kernel stopped in front of (it holds a Ctrl-Z or the
+/// limit's read), or the block's last bytes. Stops early at a Ctrl-Z or
+/// once `limit` reads are counted.
+template <TextEncoding ENCODING>
+void tally_bytes(TextScanner& scanner, const char* bytes, size_t stop, uint64_t limit,
+                 ReadTally& tally, Utf8Expectation& expect) {
+  while (scanner.position < stop) {
+    char c = bytes[scanner.position];
+    if (c == END_OF_TEXT) {
+      end_text_here(scanner);
+      return;
+    }
+    ++scanner.position;
+    if (c == CARRIAGE_RETURN) {
+      continue;
+    }
+    if constexpr (ENCODING == TextEncoding::utf8) {
+      if (!starts_character(expect, static_cast<uint8_t>(c))) {
+        continue;
+      }
+    }
+    ++tally.partial;
+    if (c == '\n' || tally.partial == LINE_READ_LIMIT) {
+      tally.partial = 0;
+      if (++tally.reads == limit) {
+        return;
+      }
+    }
+  }
+}
+
 /// skip_line_reads for one encoding: characters are counted, and the bytes
 /// that are not characters (carriage returns, and continuation bytes in
 /// UTF-8) passed over.
@@ -230,32 +262,8 @@ SkippedReads skip_reads_in(TaglineFile& file, uint64_t limit) {
     const char* bytes = block_data(scanner);
     scanner.position += tally_chunks(bytes + scanner.position, scanner.end - scanner.position,
                                      limit, tally, expect, ENCODING, scanner.kernel);
-    // The chunk the tally stopped in front of (it holds a Ctrl-Z or the
-    // limit's read), or the block's last bytes, a byte at a time.
-    size_t stop = std::min(scanner.end, scanner.position + TALLY_CHUNK);
-    while (scanner.position < stop) {
-      char c = bytes[scanner.position];
-      if (c == END_OF_TEXT) {
-        end_text_here(scanner);
-        break;
-      }
-      ++scanner.position;
-      if (c == CARRIAGE_RETURN) {
-        continue;
-      }
-      if constexpr (ENCODING == TextEncoding::utf8) {
-        if (!starts_character(expect, static_cast<uint8_t>(c))) {
-          continue;
-        }
-      }
-      ++tally.partial;
-      if (c == '\n' || tally.partial == LINE_READ_LIMIT) {
-        tally.partial = 0;
-        if (++tally.reads == limit) {
-          break;
-        }
-      }
-    }
+    tally_bytes<ENCODING>(scanner, bytes, std::min(scanner.end, scanner.position + TALLY_CHUNK),
+                          limit, tally, expect);
   }
   if constexpr (ENCODING == TextEncoding::utf8) {
     if (tally.reads == limit) {
