@@ -62,7 +62,60 @@ size_t skip_ascii(std::string_view piece, size_t at) {
   return at;
 }
 
+/// Whether the `length` bytes of `bytes`, whose first is a lead byte of a
+/// character of that length, are that character well formed.
+bool is_whole_character(const uint8_t* bytes, size_t length) {
+  const Utf8Lead lead = utf8_lead(bytes[0]);
+  if (bytes[1] < lead.second_low || bytes[1] > lead.second_high) {
+    return false;
+  }
+  for (size_t i = 2; i < length; ++i) {
+    if (!is_utf8_continuation(bytes[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+size_t first_non_ascii(std::string_view piece) {
+  return skip_ascii(piece, 0);
+}
+
+Utf8Reading read_as_utf8_passing_over(std::string_view piece, char dropped, PieceEnd end) {
+  bool multibyte = false;
+  size_t at = skip_ascii(piece, 0);
+  while (at < piece.size()) {
+    const auto lead = static_cast<uint8_t>(piece[at]);
+    const size_t length = utf8_lead(lead).length;
+    if (length == 0) {
+      return Utf8Reading::malformed;
+    }
+    // The character's bytes, gathered past the dropped ones among them.
+    uint8_t bytes[UTF8_MAX_BYTES] = {lead};
+    size_t gathered = 1;
+    ++at;
+    for (; gathered < length && at < piece.size(); ++at) {
+      if (piece[at] != dropped) {
+        bytes[gathered++] = static_cast<uint8_t>(piece[at]);
+      }
+    }
+    if (gathered < length) {
+      const std::string_view start(reinterpret_cast<const char*>(bytes), gathered);
+      if (end == PieceEnd::text_end || !could_begin_character(start)) {
+        return Utf8Reading::malformed;
+      }
+      break;
+    }
+    if (!is_whole_character(bytes, length)) {
+      return Utf8Reading::malformed;
+    }
+    multibyte = true;
+    at = skip_ascii(piece, at);
+  }
+  return multibyte ? Utf8Reading::multibyte : Utf8Reading::ascii;
+}
 
 Utf8Reading read_as_utf8(std::string_view piece, PieceEnd end) {
   bool multibyte = false;
