@@ -1,5 +1,6 @@
 #include "platform/utf8.h"
 
+#include <bit>
 #include <cstring>
 
 namespace quiplet {
@@ -45,15 +46,48 @@ bool could_begin_character(std::string_view start) {
   }
 }
 
-/// Skips the ASCII bytes from `at`, 32 at a time where it can: most
-/// samples are nothing but ASCII.
+/// Where the first byte above 0x7F stands in the eight bytes of `word`, as
+/// read from memory, or 8 when there is none.
+size_t first_high_byte(uint64_t word) {
+  const uint64_t high = word & 0x8080808080808080ull;
+  if (high == 0) {
+    return 8;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<size_t>(std::countr_zero(high)) / 8;
+  } else {
+    return static_cast<size_t>(std::countl_zero(high)) / 8;
+  }
+}
+
+/// Skips the ASCII bytes from `at`. The first word alone ends most of the
+/// short runs between the accents of a UTF-8 text; a longer run goes 32
+/// bytes at a time, as most samples are nothing but ASCII, then a word at a
+/// time to its end.
 size_t skip_ascii(std::string_view piece, size_t at) {
   constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+  if (piece.size() - at >= 8) {
+    uint64_t word;
+    std::memcpy(&word, piece.data() + at, sizeof word);
+    const size_t high = first_high_byte(word);
+    if (high < 8) {
+      return at + high;
+    }
+    at += 8;
+  }
   for (; piece.size() - at >= 32; at += 32) {
     uint64_t words[4];
     std::memcpy(words, piece.data() + at, sizeof words);
     if (((words[0] | words[1] | words[2] | words[3]) & HIGH_BITS) != 0) {
       break;
+    }
+  }
+  for (; piece.size() - at >= 8; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, piece.data() + at, sizeof word);
+    const size_t high = first_high_byte(word);
+    if (high < 8) {
+      return at + high;
     }
   }
   while (at < piece.size() && static_cast<uint8_t>(piece[at]) < 0x80) {
