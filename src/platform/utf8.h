@@ -97,6 +97,16 @@ enum class PieceEnd { text_end, cut };
 /// is no evidence of UTF-8 either way.
 Utf8Reading read_as_utf8(std::string_view piece, PieceEnd end);
 
+/// Reads `piece` as UTF-8 as if every `dropped` byte (an ASCII byte) were
+/// not there, even one inside a character: as read_as_utf8 reads a copy of
+/// the piece without them, but with no copy. Only the bytes around those
+/// above 0x7F are decoded.
+Utf8Reading read_as_utf8_passing_over(std::string_view piece, char dropped, PieceEnd end);
+
+/// Where the first byte above 0x7F stands in `piece`, or its size when there
+/// is none.
+size_t first_non_ascii(std::string_view piece);
+
 /// Whether a whole line's bytes are well-formed UTF-8 holding at least one
 /// character of two or more bytes: what a line of a file read as code page
 /// 437 looks like when it was written as UTF-8.

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quiplet {
 namespace {
@@ -67,6 +68,35 @@ TEST(Utf8Test, ReadsPiecesOfText) {
   for (const Case& c : cases) {
     EXPECT_EQ(read_as_utf8(c.piece, c.end), c.reading) << testing::PrintToString(
         c.piece.size() > 40 ? c.piece.substr(c.piece.size() - 40) : c.piece);
+  }
+}
+
+// Every piece of up to five bytes from an alphabet of ASCII, carriage
+// returns and the lead and continuation bytes at each edge of the rules
+// reads as the same piece with its carriage returns taken out.
+TEST(Utf8Test, ReadsPastDroppedBytesAsIfTheyWereNotThere) {
+  const std::string alphabet = "a\r\x80\x8F\x90\x9F\xA0\xBF\xC1\xC2\xE0\xED\xF0\xF4\xF5";
+  for (size_t length = 0; length <= 5; ++length) {
+    std::vector<size_t> digits(length, 0);
+    for (bool more = true; more;) {
+      std::string piece;
+      std::string without;
+      for (size_t digit : digits) {
+        piece += alphabet[digit];
+        if (alphabet[digit] != '\r') {
+          without += alphabet[digit];
+        }
+      }
+      for (PieceEnd end : {PieceEnd::text_end, PieceEnd::cut}) {
+        ASSERT_EQ(read_as_utf8_passing_over(piece, '\r', end), read_as_utf8(without, end))
+            << testing::PrintToString(piece) << (end == PieceEnd::cut ? " cut" : "");
+      }
+      more = false;
+      for (size_t i = 0; i < length && !more; ++i) {
+        digits[i] = (digits[i] + 1) % alphabet.size();
+        more = digits[i] != 0;
+      }
+    }
   }
 }
 

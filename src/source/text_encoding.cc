@@ -1,7 +1,6 @@
 #include "source/text_encoding.h"
 
 #include <cstdint>
-#include <string>
 
 #include "platform/utf8.h"
 #include "source/text_scanner.h"
@@ -31,23 +30,23 @@ bool needs_wider_sample(std::string_view head) {
   if (head.find(END_OF_TEXT) != std::string_view::npos) {
     return false;
   }
-  size_t high = 0;
-  while (high < head.size() && static_cast<uint8_t>(head[high]) < 0x80) {
-    ++high;
-  }
+  const size_t high = first_non_ascii(head);
   if (high == head.size()) {
     return true;
   }
   // A first accent that the head's end cuts in two is no verdict yet: the
   // wider look sees it whole. Carriage returns are dropped inside it, as
-  // the text drops them.
-  std::string cut;
-  for (char c : head.substr(high)) {
-    if (c != CARRIAGE_RETURN) {
-      cut += c;
+  // the text drops them. As many bytes as the longest character holds
+  // settle it at once: the first character is whole then.
+  const std::string_view cut = head.substr(high);
+  size_t kept = 0;
+  for (char c : cut) {
+    kept += c != CARRIAGE_RETURN;
+    if (kept == UTF8_MAX_BYTES) {
+      return false;
     }
   }
-  return cut.size() < UTF8_MAX_BYTES && read_as_utf8(cut, PieceEnd::cut) == Utf8Reading::ascii;
+  return read_as_utf8_passing_over(cut, CARRIAGE_RETURN, PieceEnd::cut) == Utf8Reading::ascii;
 }
 
 EncodingVerdict recognise_encoding(std::string_view sample) {
@@ -69,21 +68,9 @@ EncodingVerdict recognise_encoding(std::string_view sample) {
     sample = sample.substr(0, stop);
     end = PieceEnd::text_end;
   }
-  Utf8Reading reading;
-  if (sample.find(CARRIAGE_RETURN) == std::string_view::npos) {
-    reading = read_as_utf8(sample, end);
-  } else {
-    // A carriage return is dropped wherever it stands, even inside a
-    // character, so the text is judged without them.
-    std::string text;
-    text.reserve(sample.size());
-    for (char c : sample) {
-      if (c != CARRIAGE_RETURN) {
-        text += c;
-      }
-    }
-    reading = read_as_utf8(text, end);
-  }
+  // A carriage return is dropped wherever it stands, even inside a
+  // character, so the text is judged as if it were not there.
+  const Utf8Reading reading = read_as_utf8_passing_over(sample, CARRIAGE_RETURN, end);
   return EncodingVerdict{
       reading == Utf8Reading::multibyte ? TextEncoding::utf8 : TextEncoding::cp437, 0, judged};
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/utf8.h"
 
 namespace quiplet {
 namespace {
@@ -84,6 +89,168 @@ TEST(TextEncodingTest, SaysHowMuchOfTheFileItJudged) {
   };
   for (const auto& [sample, judged] : cases) {
     EXPECT_EQ(recognise_encoding(sample).judged, judged) << sample.substr(0, 8);
+  }
+}
+
+// The decision as it was first written, plain and slow: the head scanned a
+// byte at a time and the carriage returns dropped from a copy. The quick
+// one must give the same verdict on every sample.
+bool model_needs_wider_sample(std::string_view head) {
+  if (head.size() < ENCODING_SAMPLE || head.starts_with(UTF16_LE_MARK) ||
+      head.starts_with(UTF16_BE_MARK)) {
+    return false;
+  }
+  head = head.substr(0, ENCODING_SAMPLE);
+  if (head.find(END_OF_TEXT) != std::string_view::npos) {
+    return false;
+  }
+  size_t high = 0;
+  while (high < head.size() && static_cast<uint8_t>(head[high]) < 0x80) {
+    ++high;
+  }
+  if (high == head.size()) {
+    return true;
+  }
+  std::string cut;
+  for (char c : head.substr(high)) {
+    if (c != CARRIAGE_RETURN) {
+      cut += c;
+    }
+  }
+  return cut.size() < UTF8_MAX_BYTES && read_as_utf8(cut, PieceEnd::cut) == Utf8Reading::ascii;
+}
+
+EncodingVerdict model_recognise_encoding(std::string_view sample) {
+  if (sample.starts_with(BYTE_ORDER_MARK)) {
+    return EncodingVerdict{TextEncoding::utf8, BYTE_ORDER_MARK.size()};
+  }
+  if (sample.starts_with(UTF16_LE_MARK)) {
+    return EncodingVerdict{TextEncoding::utf16_le, UTF16_LE_MARK.size()};
+  }
+  if (sample.starts_with(UTF16_BE_MARK)) {
+    return EncodingVerdict{TextEncoding::utf16_be, UTF16_BE_MARK.size()};
+  }
+  const size_t looked_at =
+      model_needs_wider_sample(sample) ? ENCODING_WIDER_SAMPLE : ENCODING_SAMPLE;
+  PieceEnd end = sample.size() < looked_at ? PieceEnd::text_end : PieceEnd::cut;
+  sample = sample.substr(0, looked_at);
+  const size_t judged = sample.size();
+  const size_t stop = sample.find(END_OF_TEXT);
+  if (stop != std::string_view::npos) {
+    sample = sample.substr(0, stop);
+    end = PieceEnd::text_end;
+  }
+  std::string text;
+  for (char c : sample) {
+    if (c != CARRIAGE_RETURN) {
+      text += c;
+    }
+  }
+  const Utf8Reading reading = read_as_utf8(text, end);
+  return EncodingVerdict{
+      reading == Utf8Reading::multibyte ? TextEncoding::utf8 : TextEncoding::cp437, 0, judged};
+}
+
+/// Holds the decision against the model on one sample; `what` names it.
+void expect_as_model(const std::string& sample, const std::string& what) {
+  EXPECT_EQ(needs_wider_sample(sample), model_needs_wider_sample(sample)) << what;
+  const EncodingVerdict got = recognise_encoding(sample);
+  const EncodingVerdict want = model_recognise_encoding(sample);
+  EXPECT_EQ(got.encoding, want.encoding) << what;
+  EXPECT_EQ(got.text_start, want.text_start) << what;
+  EXPECT_EQ(got.judged, want.judged) << what;
+}
+
+TEST(TextEncodingTest, DecidesAsThePlainReadingAtEveryEdge) {
+  // Byte runs that test each rule of a character, set where the edges of
+  // the look fall: in a short file, and straddling the 16 KiB and 64 KiB
+  // ends at each offset.
+  const std::string fragments[] = {
+      "\xC3\xA9",
+      "\xE2\x80\x99",
+      "\xF0\x9F\x98\x80",
+      "\xC3\r\xA9",
+      "\xF0\x9F\r\r\x98\x80",
+      "\r\xC3\xA9",
+      "\xC3\r\r\r\r\xA9",
+      "\xE2\x80\r\x99",
+      "\x82",
+      "\xC0\xAF",
+      "\xC1\xBF",
+      "\xC2\x80",
+      "\xDF\xBF",
+      "\xE0\x80\xAF",
+      "\xE0\xA0\x80",
+      "\xED\x9F\xBF",
+      "\xED\xA0\x80",
+      "\xEF\xBF\xBF",
+      "\xF0\x8F\xBF\xBF",
+      "\xF0\x90\x80\x80",
+      "\xF4\x8F\xBF\xBF",
+      "\xF4\x90\x80\x80",
+      "\xF5\x80\x80\x80",
+      "\xFF",
+      "\xBF",
+      "\xC3\xA9\x1A\x82",
+      "\x82\x1A\xC3\xA9",
+      "\xC3\x1A\xA9",
+      "\xE2\x80",
+      "\xC3 ",
+      "\xC3\xC3\xA9",
+      "\xC3\xA9\xC3\xA9",
+  };
+  for (const std::string& fragment : fragments) {
+    for (size_t length : {size_t{0}, size_t{5}}) {
+      expect_as_model(std::string(length, 'a') + fragment, "short file");
+      expect_as_model(std::string(length, 'a') + fragment + "\n", "short line");
+    }
+    for (size_t edge : {ENCODING_SAMPLE, ENCODING_WIDER_SAMPLE}) {
+      for (size_t back = 0; back <= fragment.size() + 1; ++back) {
+        const std::string sample = std::string(edge - back, 'a') + fragment + "b\r\nc\xC3\xA9\n";
+        expect_as_model(sample, std::to_string(edge) + " - " + std::to_string(back));
+        expect_as_model(sample.substr(0, edge), std::to_string(edge) + " exactly");
+        expect_as_model("\xEF\xBB\xBF" + sample, "byte order mark");
+        expect_as_model("\xFF\xFE" + sample, "UTF-16 LE mark");
+        expect_as_model("\xFE\xFF" + sample, "UTF-16 BE mark");
+      }
+    }
+  }
+}
+
+TEST(TextEncodingTest, DecidesAsThePlainReadingOnRandomSamples) {
+  // Mostly ASCII with a few runs of high bytes, carriage returns and
+  // Ctrl-Zs, dropped mostly around the edges of the look.
+  std::mt19937 random(20261217);
+  const auto below = [&random](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+  };
+  const uint8_t highs[] = {0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xA9, 0xBF, 0xC0, 0xC1, 0xC2,
+                           0xC3, 0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  const size_t edges[] = {ENCODING_SAMPLE, ENCODING_WIDER_SAMPLE};
+  for (int round = 0; round < 1500; ++round) {
+    const size_t sizes[] = {below(40), ENCODING_SAMPLE - 8 + below(16),
+                            ENCODING_WIDER_SAMPLE - 8 + below(16), ENCODING_WIDER_SAMPLE + 100};
+    std::string sample(sizes[below(4)], 'a');
+    for (size_t i = 0; i < sample.size(); i += 1 + below(80)) {
+      sample[i] = below(4) == 0 ? CARRIAGE_RETURN : '\n';
+    }
+    const size_t runs = below(4);
+    for (size_t run = 0; run < runs && !sample.empty(); ++run) {
+      size_t at = below(3) == 0 ? below(sample.size()) : edges[below(2)] - 6 + below(12);
+      for (size_t n = 1 + below(6); n > 0 && at < sample.size(); --n, ++at) {
+        const size_t pick = below(10);
+        sample[at] = pick == 0   ? CARRIAGE_RETURN
+                     : pick == 1 ? 'x'
+                                 : static_cast<char>(highs[below(std::size(highs))]);
+      }
+    }
+    if (below(8) == 0 && !sample.empty()) {
+      sample[below(sample.size())] = END_OF_TEXT;
+    }
+    expect_as_model(sample, "round " + std::to_string(round));
+    if (HasFailure()) {
+      break;
+    }
   }
 }
 
