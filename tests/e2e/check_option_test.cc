@@ -204,6 +204,18 @@ TEST(CheckWords, UsageHelpAndVersionWin) {
   EXPECT_EQ(version.out, std::string(quiplet::TITLE_LINE) + "\n");
 }
 
+/// `quiplet --check /Ttags.txt` in the working directory, its streams
+/// redirected by a shell as `redirection` says (">> tags.txt").
+ProcessResult check_redirected(TestDir& dir, const std::string& redirection) {
+  ProcessLaunch launch{.argv = {"/bin/sh", "-c", "exec \"$@\" " + redirection, "sh"},
+                       .env = base_environment(),
+                       .cwd = dir.work()};
+  const std::vector<std::string> program = quiplet_command();
+  launch.argv.insert(launch.argv.end(), program.begin(), program.end());
+  launch.argv.insert(launch.argv.end(), {"--check", "/Ttags.txt"});
+  return run_process(launch);
+}
+
 // `quiplet --check >> TAGLINES.TXT` would feed on itself: under any name
 // the report is refused before anything is read or written.
 TEST(CheckIntoItsOwnFile, IsRefusedAndTheFileUntouched) {
@@ -213,13 +225,7 @@ TEST(CheckIntoItsOwnFile, IsRefusedAndTheFileUntouched) {
     write_file(dir.work() / "tags.txt", "one\r\n" + repeated(80, X) + "\r\n");
     std::filesystem::create_hard_link(dir.work() / "tags.txt", dir.work() / "alias.txt");
     const TreeState before = tree_state(dir.root());
-    ProcessLaunch launch{.argv = {"/bin/sh", "-c", std::string("exec \"$@\" >> ") + target, "sh"},
-                         .env = base_environment(),
-                         .cwd = dir.work()};
-    const std::vector<std::string> program = quiplet_command();
-    launch.argv.insert(launch.argv.end(), program.begin(), program.end());
-    launch.argv.insert(launch.argv.end(), {"--check", "/Ttags.txt"});
-    const ProcessResult result = run_process(launch);
+    const ProcessResult result = check_redirected(dir, std::string(">> ") + target);
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "Cannot find/open tags.txt\r\n");
@@ -240,14 +246,7 @@ TEST(CheckIntoItsOwnFile, SaysNoFailureIntoItOnStandardError) {
     write_file(dir.work() / "tags.txt", "one\r\n");
     std::filesystem::create_hard_link(dir.work() / "tags.txt", dir.work() / "alias.txt");
     const TreeState before = tree_state(dir.root());
-    ProcessLaunch launch{
-        .argv = {"/bin/sh", "-c", std::string("exec \"$@\" > /dev/full 2>> ") + target, "sh"},
-        .env = base_environment(),
-        .cwd = dir.work()};
-    const std::vector<std::string> program = quiplet_command();
-    launch.argv.insert(launch.argv.end(), program.begin(), program.end());
-    launch.argv.insert(launch.argv.end(), {"--check", "/Ttags.txt"});
-    const ProcessResult result = run_process(launch);
+    const ProcessResult result = check_redirected(dir, std::string("> /dev/full 2>> ") + target);
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(unexpected_changes(before, tree_state(dir.root()), {}), "");
