@@ -98,8 +98,30 @@ struct Expected {
   OutputFile* out = nullptr;  // the last one opened
 };
 
+bool is_ending(const std::string& word) {
+  return starts(word, "/?") || starts(word, "/help") || word == "--help" || word == "--version";
+}
+
+/// Whether the words ask for the box on standard output: --print, with no
+/// --check and no word that ends the reading. Such a run writes no file,
+/// so its /O and /A words are passed over.
+bool prints(const std::vector<std::string>& words) {
+  bool print = false;
+  bool check = false;
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string word = lowered(words[i]);
+    if (is_ending(word)) {
+      return false;
+    }
+    print = print || word == "--print";
+    check = check || word == "--check";
+  }
+  return print && !check;
+}
+
 Expected model_scan(const std::vector<std::string>& words, const RecordingFileSystem& files,
                     const RunSettings& start) {
+  const bool printing = prints(words);
   Expected expected;
   expected.fg_name = start.fg_name;
   expected.bg_name = start.bg_name;
@@ -120,6 +142,8 @@ Expected model_scan(const std::vector<std::string>& words, const RecordingFileSy
     }
     if (starts(word, "/t")) {
       expected.tag_path = value;
+    } else if (printing && (starts(word, "/o") || starts(word, "/a"))) {
+      continue;
     } else if (starts(word, "/o") || starts(word, "/a")) {
       expected.out_path = value;
       expected.ansi_mode = expected.ansi_mode || starts(word, "/a");
