@@ -124,6 +124,28 @@ struct QuickUtf8 {
   uint64_t wide_leads = 0;
 };
 
+/// A chunk's four 16-byte parts, with its Ctrl-Z bytes (non-zero lanes), line
+/// feeds and carriage returns.
+struct LoadedChunk {
+  __m128i parts[4];
+  __m128i stops;
+  uint64_t feeds;
+  uint64_t returns;
+};
+
+inline LoadedChunk load_chunk_sse2(const char* at) {
+  LoadedChunk loaded{{}, _mm_setzero_si128(), 0, 0};
+  for (size_t part = 0; part < 4; ++part) {
+    const __m128i v = load_16(at + part * 16);
+    loaded.parts[part] = v;
+    loaded.stops = _mm_or_si128(loaded.stops, _mm_cmpeq_epi8(v, _mm_set1_epi8(END_OF_TEXT)));
+    const unsigned shift = static_cast<unsigned>(part * 16);
+    loaded.feeds |= bits_16(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))) << shift;
+    loaded.returns |= bits_16(_mm_cmpeq_epi8(v, _mm_set1_epi8(CARRIAGE_RETURN))) << shift;
+  }
+  return loaded;
+}
+
 // As signed bytes, 80h to BFh are below -64, C2h and up above -63, E0h and
 // up above -33 and F0h and up above -17; ASCII is above them all and is
 // dropped by and-ing with the byte itself, whose high bit is clear.
@@ -151,28 +173,16 @@ inline bool tally_utf8_group_sse2(const char* bytes, ReadTally& tally, Utf8Expec
   if (!utf8_plain_expectation(expect)) {
     return false;
   }
-  const __m128i feed = _mm_set1_epi8('\n');
-  const __m128i carriage_return = _mm_set1_epi8(CARRIAGE_RETURN);
-  const __m128i stop = _mm_set1_epi8(END_OF_TEXT);
   __m128i refused = _mm_setzero_si128();
   ReadTally next = tally;
   uint64_t owed = utf8_owed_mask(expect);
   uint64_t mismatch = 0;
   for (size_t chunk = 0; chunk < GROUP_CHUNKS; ++chunk) {
-    const char* at = bytes + chunk * TALLY_CHUNK;
-    __m128i parts[4];
-    uint64_t feeds = 0;
-    uint64_t returns = 0;
-    for (size_t part = 0; part < 4; ++part) {
-      parts[part] = load_16(at + part * 16);
-      refused = _mm_or_si128(refused, _mm_cmpeq_epi8(parts[part], stop));
-      const unsigned shift = static_cast<unsigned>(part * 16);
-      feeds |= bits_16(_mm_cmpeq_epi8(parts[part], feed)) << shift;
-      returns |= bits_16(_mm_cmpeq_epi8(parts[part], carriage_return)) << shift;
-    }
-    const QuickUtf8 quick = quick_utf8_sse2(parts, refused);
+    const LoadedChunk loaded = load_chunk_sse2(bytes + chunk * TALLY_CHUNK);
+    refused = _mm_or_si128(refused, loaded.stops);
+    const QuickUtf8 quick = quick_utf8_sse2(loaded.parts, refused);
     mismatch |= utf8_quick_mismatch(quick.continuations, quick.leads, quick.wide_leads, owed);
-    next = advanced(feeds, returns | quick.continuations, next);
+    next = advanced(loaded.feeds, loaded.returns | quick.continuations, next);
   }
   if ((_mm_movemask_epi8(refused) != 0) | (mismatch != 0)) {
     return false;
@@ -240,23 +250,14 @@ inline bool tally_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& t
 /// One UTF-8 chunk: the quick check where it holds, else the full masks.
 inline bool tally_utf8_one_chunk_sse2(const char* bytes, uint64_t limit, ReadTally& tally,
                                       Utf8Expectation& expect) {
-  const __m128i stop = _mm_set1_epi8(END_OF_TEXT);
-  __m128i parts[4];
-  __m128i stops = _mm_setzero_si128();
-  uint64_t feeds = 0;
-  uint64_t returns = 0;
-  for (size_t part = 0; part < 4; ++part) {
-    parts[part] = load_16(bytes + part * 16);
-    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(parts[part], stop));
-    const unsigned shift = static_cast<unsigned>(part * 16);
-    feeds |= bits_16(_mm_cmpeq_epi8(parts[part], _mm_set1_epi8('\n'))) << shift;
-    returns |= bits_16(_mm_cmpeq_epi8(parts[part], _mm_set1_epi8(CARRIAGE_RETURN))) << shift;
-  }
-  if (_mm_movemask_epi8(stops) != 0) {
+  const LoadedChunk loaded = load_chunk_sse2(bytes);
+  if (_mm_movemask_epi8(loaded.stops) != 0) {
     return false;
   }
+  const uint64_t feeds = loaded.feeds;
+  const uint64_t returns = loaded.returns;
   __m128i rare = _mm_setzero_si128();
-  const QuickUtf8 quick = quick_utf8_sse2(parts, rare);
+  const QuickUtf8 quick = quick_utf8_sse2(loaded.parts, rare);
   switch (take_quick_utf8_chunk(feeds, returns, quick.continuations, quick.leads, quick.wide_leads,
                                 _mm_movemask_epi8(rare) != 0, limit, tally, expect)) {
     case QuickChunk::taken:
