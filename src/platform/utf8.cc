@@ -6,18 +6,6 @@
 namespace quiplet {
 namespace {
 
-/// The length of the character a lead byte starts, or 0 when it cannot
-/// start one.
-size_t sequence_length(uint8_t lead) {
-  if (lead < 0x80) {
-    return 1;
-  }
-  if (lead < 0xC2) {
-    return 0;
-  }
-  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-}
-
 /// Whether the bytes of a character cut short could still begin a
 /// well-formed one: the second byte rules out overlong forms, surrogates
 /// and code points past U+10FFFF.
@@ -147,31 +135,6 @@ Utf8Reading read_as_utf8_passing_over(std::string_view piece, char dropped, Piec
     }
     multibyte = true;
     at = skip_ascii(piece, at);
-  }
-  return multibyte ? Utf8Reading::multibyte : Utf8Reading::ascii;
-}
-
-Utf8Reading read_as_utf8(std::string_view piece, PieceEnd end) {
-  bool multibyte = false;
-  size_t at = skip_ascii(piece, 0);
-  while (at < piece.size()) {
-    size_t length = sequence_length(static_cast<uint8_t>(piece[at]));
-    if (length == 0) {
-      return Utf8Reading::malformed;
-    }
-    if (length > piece.size() - at) {
-      // Only whole characters are evidence: a lone lead byte at the cut
-      // is as likely a code-page-437 line-drawing character.
-      if (end == PieceEnd::text_end || !could_begin_character(piece.substr(at))) {
-        return Utf8Reading::malformed;
-      }
-      break;
-    }
-    if (!decode_utf8(piece.substr(at, length))) {
-      return Utf8Reading::malformed;
-    }
-    multibyte = multibyte || length > 1;
-    at = skip_ascii(piece, at + length);
   }
   return multibyte ? Utf8Reading::multibyte : Utf8Reading::ascii;
 }

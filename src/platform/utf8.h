@@ -92,27 +92,16 @@ enum class Utf8Reading {
 /// (so that a character may run on past it).
 enum class PieceEnd { text_end, cut };
 
-/// Reads `piece` as UTF-8. A character that the end of a cut piece splits
-/// is passed over when its bytes so far could begin a well-formed one; it
-/// is no evidence of UTF-8 either way.
-Utf8Reading read_as_utf8(std::string_view piece, PieceEnd end);
-
 /// Reads `piece` as UTF-8 as if every `dropped` byte (an ASCII byte) were
-/// not there, even one inside a character: as read_as_utf8 reads a copy of
-/// the piece without them, but with no copy. Only the bytes around those
-/// above 0x7F are decoded.
+/// not there, even one inside a character, with no copy made without them.
+/// A character that the end of a cut piece splits is passed over when its
+/// bytes so far could begin a well-formed one; it is no evidence of UTF-8
+/// either way. Only the bytes around those above 0x7F are decoded.
 Utf8Reading read_as_utf8_passing_over(std::string_view piece, char dropped, PieceEnd end);
 
 /// Where the first byte above 0x7F stands in `piece`, or its size when there
 /// is none.
 size_t first_non_ascii(std::string_view piece);
-
-/// Whether a whole line's bytes are well-formed UTF-8 holding at least one
-/// character of two or more bytes: what a line of a file read as code page
-/// 437 looks like when it was written as UTF-8.
-inline bool looks_like_utf8(std::string_view line) {
-  return read_as_utf8(line, PieceEnd::text_end) == Utf8Reading::multibyte;
-}
 
 /// Appends the well-formed UTF-8 bytes of `code`, a Unicode scalar value.
 void append_utf8(std::string& out, char32_t code);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/platform/utf8_model.h"
+
 namespace quiplet {
 namespace {
 
@@ -66,7 +68,7 @@ TEST(Utf8Test, ReadsPiecesOfText) {
       {"\xC3\xA9\x80", PieceEnd::cut, Utf8Reading::malformed},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read_as_utf8(c.piece, c.end), c.reading) << testing::PrintToString(
+    EXPECT_EQ(read_as_utf8_passing_over(c.piece, '\r', c.end), c.reading) << testing::PrintToString(
         c.piece.size() > 40 ? c.piece.substr(c.piece.size() - 40) : c.piece);
   }
 }
@@ -88,7 +90,7 @@ TEST(Utf8Test, ReadsPastDroppedBytesAsIfTheyWereNotThere) {
         }
       }
       for (PieceEnd end : {PieceEnd::text_end, PieceEnd::cut}) {
-        ASSERT_EQ(read_as_utf8_passing_over(piece, '\r', end), read_as_utf8(without, end))
+        ASSERT_EQ(read_as_utf8_passing_over(piece, '\r', end), model_read_as_utf8(without, end))
             << testing::PrintToString(piece) << (end == PieceEnd::cut ? " cut" : "");
       }
       more = false;
@@ -108,7 +110,9 @@ TEST(Utf8Test, TellsLinesThatLookLikeUtf8) {
       {"caf\xC3\xA9 \x82\n", false}, {"caf\xC3", false},
   };
   for (const auto& [line, looks] : cases) {
-    EXPECT_EQ(looks_like_utf8(line), looks) << testing::PrintToString(std::string(line));
+    EXPECT_EQ(read_as_utf8_passing_over(line, '\r', PieceEnd::text_end) == Utf8Reading::multibyte,
+              looks)
+        << testing::PrintToString(std::string(line));
   }
 }
 

@@ -43,7 +43,7 @@ struct EncodingVerdict {
   size_t text_start = 0;  // bytes at the file's start that are not text (the mark)
   /// Without a mark, how many bytes from the file's start the decision
   /// looked at (16 KiB, 64 KiB or the whole of a shorter file): a line that
-  /// starts past them and looks like UTF-8 (looks_like_utf8) in a file read
+  /// starts past them and looks like UTF-8 in a file read
   /// as code page 437 tells that the file wants a byte order mark. 0 when a
   /// mark decided.
   size_t judged = 0;

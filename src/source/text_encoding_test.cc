@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/utf8.h"
+#include "testing/platform/utf8_model.h"
 
 namespace quiplet {
 namespace {
@@ -117,7 +118,8 @@ bool model_needs_wider_sample(std::string_view head) {
       cut += c;
     }
   }
-  return cut.size() < UTF8_MAX_BYTES && read_as_utf8(cut, PieceEnd::cut) == Utf8Reading::ascii;
+  return cut.size() < UTF8_MAX_BYTES &&
+         model_read_as_utf8(cut, PieceEnd::cut) == Utf8Reading::ascii;
 }
 
 EncodingVerdict model_recognise_encoding(std::string_view sample) {
@@ -146,7 +148,7 @@ EncodingVerdict model_recognise_encoding(std::string_view sample) {
       text += c;
     }
   }
-  const Utf8Reading reading = read_as_utf8(text, end);
+  const Utf8Reading reading = model_read_as_utf8(text, end);
   return EncodingVerdict{
       reading == Utf8Reading::multibyte ? TextEncoding::utf8 : TextEncoding::cp437, 0, judged};
 }
